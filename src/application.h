@@ -1,0 +1,104 @@
+// The application object: start-up, the event loop, error reporting and the
+// end of the run, in place of a component library's application object.
+//
+// Every event handler of a window runs through Dispatch, which catches what
+// the handler throws and shows it in the error dialog: after OK the program
+// goes on, any other answer ends it. A run that an error ends exits with
+// ExitFailure; every ordinary end exits with ExitSuccess.
+#pragma once
+
+#include "form.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ExitSuccess = 0;
+    static constexpr int ExitFailure = 217;
+
+    // Asks the user about an error: caption and text of the error dialog;
+    // returns true for OK. Tests put their own answer in place of the dialog.
+    using ExceptionPrompt = std::function<bool(const QString &caption, const QString &text)>;
+
+    TApplication(int &argc, char **argv);
+    ~TApplication() override;
+
+    // Brings up the look every window shares: style, default font, icon.
+    void Initialize();
+
+    // Creates a window of class T from its stored description and stores it
+    // in reference; the first window created becomes the main window. When
+    // building it fails, reference is reset, the error is shown and the run
+    // ends with ExitFailure.
+    template <typename T> void CreateForm(T *&reference);
+
+    // Shows the main window and runs the event loop until Terminate; returns
+    // the process exit code.
+    int Run();
+    // Marks the application as terminated; the event loop ends after its pass.
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    int ExitCode() const { return m_exitCode; }
+
+    TForm *MainForm() const { return m_mainForm; }
+    // The executable's file name without directory and extension.
+    QString Title() const;
+
+    // Runs an event handler, reporting whatever it throws.
+    void Dispatch(const std::function<void()> &handler);
+    // Shows the error dialog for error; ends the run unless the answer is OK.
+    void HandleException(std::exception_ptr error);
+
+    void SetExceptionPrompt(ExceptionPrompt prompt) { m_prompt = std::move(prompt); }
+    // The error dialog's text for an error's message.
+    static QString ExceptionText(const QString &message);
+    static QString MessageOf(std::exception_ptr error);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Whether Run shows the main window before it enters the event loop.
+    bool ShowMainForm = true;
+
+private:
+    bool Ask(const QString &message);
+    void Fail();
+    void AddForm(std::unique_ptr<TForm> form);
+    void StartupFailed(std::exception_ptr error);
+
+    std::vector<std::unique_ptr<TForm>> m_forms;
+    TForm *m_mainForm = nullptr;
+    ExceptionPrompt m_prompt;
+    bool m_terminated = false;
+    bool m_asking = false;
+    int m_exitCode = ExitSuccess;
+};
+
+// The one application object; it exists while main's TApplication does.
+extern TApplication *Application;
+
+// While true, creating a window whose class has no stored description fails
+// instead of giving an empty window.
+extern bool RequireDerivedFormResource;
+
+template <typename T> void TApplication::CreateForm(T *&reference)
+{
+    auto form = std::make_unique<T>();
+    reference = form.get();
+    try {
+        form->Load();
+    } catch (...) {
+        reference = nullptr;
+        form.reset();
+        StartupFailed(std::current_exception());
+        return;
+    }
+    AddForm(std::move(form));
+}

@@ -1,0 +1,55 @@
+// A button with a stock image and caption for its kind. A close button closes
+// its window instead of raising its click event, unless the window is shown
+// modally.
+#pragma once
+
+#include "button.h"
+
+class TBitBtn : public TButton
+{
+    Q_OBJECT
+    Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
+    Q_PROPERTY(bool DefaultCaption READ DefaultCaption WRITE SetDefaultCaption)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+
+public:
+    enum TBitBtnKind {
+        bkCustom,
+        bkOK,
+        bkCancel,
+        bkHelp,
+        bkYes,
+        bkNo,
+        bkClose,
+        bkAbort,
+        bkRetry,
+        bkIgnore,
+        bkAll,
+        bkNoToAll,
+        bkYesToAll
+    };
+    Q_ENUM(TBitBtnKind)
+
+    // Modal results, as the window's modal result reports them.
+    static constexpr int mrNone = 0;
+    static constexpr int mrClose = 11;
+
+    explicit TBitBtn(QWidget *parent = nullptr);
+
+    TBitBtnKind Kind() const { return m_kind; }
+    void SetKind(TBitBtnKind kind);
+    bool DefaultCaption() const { return m_defaultCaption; }
+    void SetDefaultCaption(bool on);
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int result) { m_modalResult = result; }
+
+protected:
+    void Click() override;
+
+private:
+    void ApplyDefaultCaption();
+
+    TBitBtnKind m_kind = bkCustom;
+    bool m_defaultCaption = false;
+    int m_modalResult = mrNone;
+};

@@ -1,0 +1,103 @@
+#include "form.h"
+
+#include "application.h"
+#include "formloader.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+TForm::TForm(QWidget *parent) : QWidget(parent) {}
+
+TForm::~TForm() = default;
+
+void TForm::SetLeft(int left)
+{
+    setGeometry(QRect(QPoint(left, geometry().y()), size()));
+}
+
+void TForm::SetTop(int top)
+{
+    setGeometry(QRect(QPoint(geometry().x(), top), size()));
+}
+
+void TForm::Load()
+{
+    FormLoader loader;
+    loader.Load(this);
+    // An error in the creation handler is reported and start-up goes on.
+    OnCreate.Fire(this);
+}
+
+void TForm::Close()
+{
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        hide();
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    // The platform's close request (close box, Alt+F4) takes the same way as
+    // the close button; the window itself goes only when the application ends.
+    event->ignore();
+    Close();
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // A typed character that the focused control did not use is offered to
+    // the window's buttons as an access key, with or without Alt.
+    const QString text = event->text();
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (text.size() == 1 && text.at(0).isPrint() &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier) &&
+        ClickAccessKey(text.at(0))) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm::ClickAccessKey(QChar key)
+{
+    const auto buttons = findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (!button->isVisible() || !button->isEnabled() || button->window() != this)
+            continue;
+        const QString caption = button->text();
+        for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+            if (caption.at(i) != QLatin1Char('&'))
+                continue;
+            if (caption.at(i + 1) == QLatin1Char('&')) {
+                ++i; // "&&" stands for a plain ampersand
+                continue;
+            }
+            if (caption.at(i + 1).toCaseFolded() == key.toCaseFolded()) {
+                button->click();
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // On the first showing the first control in tab order takes the focus.
+    if (focusWidget())
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->window() == this) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}

@@ -1,0 +1,39 @@
+// Builds a window from its stored description: a Qt Designer form embedded in
+// the resources under ":/forms", named after the window class in any case.
+//
+// Reading a description sets the window's settings, creates its controls
+// (with our own classes for the grid and the buttons), stores each control in
+// the window-class property of its name, and binds each event named in the
+// description ("OnCreate", "OnClick") to the window-class slot of that name.
+#pragma once
+
+#include <QUiLoader>
+
+class TForm;
+
+class FormLoader : public QUiLoader
+{
+    Q_OBJECT
+
+public:
+    explicit FormLoader(QObject *parent = nullptr);
+
+    // The resource path of the description for a window class, or an empty
+    // string when there is none.
+    static QString FindDescription(const QString &className);
+
+    // Reads the description of form's class into form. Throws EResNotFound
+    // when there is none (and RequireDerivedFormResource is set), and
+    // EReadError when it cannot be read or bound.
+    void Load(TForm *form);
+
+    QWidget *createWidget(const QString &className, QWidget *parent = nullptr,
+                          const QString &name = QString()) override;
+
+private:
+    void BindFields(TForm *form);
+    void BindEvents(TForm *form);
+
+    TForm *m_form = nullptr;
+    QString m_error;
+};

@@ -1,0 +1,36 @@
+// The one process-wide random source: a 32-bit seed value and an MT19937
+// generator that is initialised from it lazily, at the first draw after the
+// seed value was set. Two runs that seed the same value draw the same letters.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+class RandomSource
+{
+public:
+    static RandomSource &Global();
+
+    // Sets the seed value; the generator restarts from it at the next draw.
+    void Seed(std::uint32_t value);
+    void SeedFromClock();
+    std::uint32_t SeedValue() const { return m_seed; }
+
+    // An integer from 0 to range - 1 taken from the high-order bits of one
+    // 32-bit output, so that it does not depend on the output modulo range.
+    int Draw(int range);
+
+    static int Scale(std::uint32_t output, int range);
+    // Milliseconds since the system started, wrapping at 2^32.
+    static std::uint32_t TickCount();
+
+private:
+    std::uint32_t m_seed = 0;
+    bool m_seeded = true; // no draw yet: the first one initialises the generator
+    std::mt19937 m_generator;
+};
+
+// Seeds the process-wide random source from the tick count.
+void Randomize();
+// draw(range) of the process-wide random source.
+int Random(int range);

@@ -1,0 +1,80 @@
+// A grid of texts with one fixed header row and one fixed header column.
+//
+// Cells are addressed column first, both counted from 0; row 0 and column 0
+// are the header cells. The body is a QTableView over a table model, so that
+// keyboard navigation, range selection, scrolling and accessibility come from
+// Qt; the header row and column are Qt's headers and stay in place while the
+// body scrolls. Nobody can edit a cell: texts change only through SetCells.
+#pragma once
+
+#include <QTableView>
+#include <QVector>
+
+class QAbstractButton;
+class GridModel;
+
+class TStringGrid : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
+    Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
+    Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
+    Q_PROPERTY(TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+
+public:
+    enum TScrollStyle {
+        ssNone,
+        ssHorizontal,
+        ssVertical,
+        ssBoth,
+        ssAutoHorizontal,
+        ssAutoVertical,
+        ssAutoBoth
+    };
+    Q_ENUM(TScrollStyle)
+
+    explicit TStringGrid(QWidget *parent = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const { return m_colCount; }
+    void SetColCount(int count);
+    int RowCount() const { return m_rowCount; }
+    void SetRowCount(int count);
+    int DefaultColWidth() const { return m_defaultColWidth; }
+    void SetDefaultColWidth(int width);
+    // The height of every row, the header row included: fixed when the grid is
+    // created from the height of "Fj" in its font.
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle style);
+
+    // The text last stored for the cell; empty for a cell never written.
+    QString Cells(int col, int row) const;
+    // Stores a copy of text; the empty text removes the cell's text.
+    void SetCells(int col, int row, const QString &text);
+
+    // The texts of the selected range, or of the current cell when nothing is
+    // selected: cells of a row separated by a tab, every row ended by CR LF.
+    QString SelectionText() const;
+    void CopyToClipboard() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CheckAddress(int col, int row) const;
+    void ResizeCells(int colCount, int rowCount);
+    void ApplySizes();
+    QAbstractButton *CornerButton() const;
+
+    GridModel *m_model;
+    int m_colCount = 5;
+    int m_rowCount = 5;
+    int m_defaultColWidth = 64;
+    int m_defaultRowHeight;
+    TScrollStyle m_scrollBars = ssAutoBoth;
+    QVector<QString> m_cells; // row-major, m_colCount per row
+
+    friend class GridModel;
+};
