@@ -105,6 +105,7 @@ int TApplication::Run()
 void TApplication::Terminate()
 {
     m_terminated = true;
+    emit Terminating();
     QCoreApplication::exit(m_exitCode);
 }
 

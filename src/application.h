@@ -64,6 +64,11 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+signals:
+    // Raised by each Terminate, before the event loop ends.
+    void Terminating();
+
+public:
     // Whether Run shows the main window before it enters the event loop.
     bool ShowMainForm = true;
 

@@ -1,0 +1,454 @@
+#include "exceptions.h"
+#include "stringgrid.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+// The window around the grid: records the keys that the grid passes on.
+class Host : public QWidget
+{
+public:
+    QList<int> passedOn;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { passedOn << event->key(); }
+};
+
+} // namespace
+
+class TestStringGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cellsRoundTrip_data();
+    void cellsRoundTrip();
+    void storesACopy();
+    void emptyTextOnNeverWrittenCellChangesNothing();
+    void emptyTextRemovesText();
+    void outOfRange_data();
+    void outOfRange();
+    void modelShowsHeadersAndBody();
+    void cornerShowsItsText();
+    void sizes_data();
+    void sizes();
+    void resizeKeepsTexts();
+    void startsAtFirstDataCell();
+
+    void typedKeysChangeNothing_data();
+    void typedKeysChangeNothing();
+    void copy_data();
+    void copy();
+    void cutAndPasteChangeNothing();
+    void headerClicksSelectNothing();
+    void tabLeavesTheGrid();
+    void arrowsMoveTheCurrentCell();
+
+    void scrollBars_data();
+    void scrollBars();
+    void currentCellKeepsDataColourInSelection();
+    void focusRectangleOnlyWithFocus();
+    void gridLinesAreSilver();
+
+private:
+    QImage Body() const { return m_grid->viewport()->grab().toImage(); }
+    QRect CellRect(int col, int row) const
+    {
+        return m_grid->visualRect(m_grid->model()->index(row - 1, col - 1));
+    }
+    void Select(int left, int top, int right, int bottom);
+
+    Host *m_host = nullptr;
+    TStringGrid *m_grid = nullptr;
+    QPushButton *m_next = nullptr;
+};
+
+void TestStringGrid::init()
+{
+    m_host = new Host;
+    m_host->resize(460, 300);
+    m_grid = new TStringGrid(m_host);
+    m_grid->setGeometry(31, 55, 401, 209);
+    m_grid->SetColCount(6);
+    m_grid->SetRowCount(9);
+    m_grid->SetDefaultColWidth(66);
+    m_next = new QPushButton(QStringLiteral("next"), m_host);
+    m_next->setGeometry(31, 270, 80, 25);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_host));
+    m_grid->setFocus();
+}
+
+void TestStringGrid::cleanup()
+{
+    delete m_host;
+    m_host = nullptr;
+}
+
+void TestStringGrid::cellsRoundTrip_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("body cell") << 1 << 1 << QStringLiteral("A");
+    QTest::newRow("last body cell") << 5 << 8 << QStringLiteral("J");
+    QTest::newRow("header row") << 3 << 0 << QStringLiteral("Mit");
+    QTest::newRow("header column") << 0 << 8 << QStringLiteral("8. Stunde");
+    QTest::newRow("corner with umlaut") << 0 << 0 << QStringLiteral("Fächer");
+    QTest::newRow("one space") << 2 << 4 << QStringLiteral(" ");
+    QTest::newRow("longer than the cell") << 4 << 4 << QStringLiteral("Stundenplan für Kim");
+}
+
+void TestStringGrid::cellsRoundTrip()
+{
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    m_grid->SetCells(col, row, text);
+    QCOMPARE(m_grid->Cells(col, row), text);
+    // No other cell took the text.
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 9; ++r)
+            if (c != col || r != row)
+                QCOMPARE(m_grid->Cells(c, r), QString());
+}
+
+void TestStringGrid::storesACopy()
+{
+    QString text = QStringLiteral("B");
+    m_grid->SetCells(2, 2, text);
+    text[0] = QLatin1Char('C');
+    QCOMPARE(m_grid->Cells(2, 2), QStringLiteral("B"));
+}
+
+void TestStringGrid::emptyTextOnNeverWrittenCellChangesNothing()
+{
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(m_grid->model(), &QAbstractItemModel::headerDataChanged);
+    m_grid->SetCells(3, 3, QString());
+    m_grid->SetCells(0, 3, QString());
+    QCOMPARE(m_grid->Cells(3, 3), QString());
+    QCOMPARE(data.count(), 0);
+    QCOMPARE(headers.count(), 0);
+}
+
+void TestStringGrid::emptyTextRemovesText()
+{
+    m_grid->SetCells(3, 3, QStringLiteral("D"));
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    m_grid->SetCells(3, 3, QString());
+    QCOMPARE(m_grid->Cells(3, 3), QString());
+    QCOMPARE(m_grid->model()->index(2, 2).data().toString(), QString());
+    QCOMPARE(data.count(), 1);
+}
+
+void TestStringGrid::outOfRange_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("column past the end") << 6 << 0;
+    QTest::newRow("row past the end") << 0 << 9;
+    QTest::newRow("negative column") << -1 << 4;
+    QTest::newRow("negative row") << 2 << -1;
+    QTest::newRow("both past the end") << 6 << 9;
+}
+
+void TestStringGrid::outOfRange()
+{
+    QFETCH(int, col);
+    QFETCH(int, row);
+    const QString message =
+        QStringLiteral("Index Out of range Cell[Col=%1 Row=%2]").arg(col).arg(row);
+    try {
+        m_grid->SetCells(col, row, QStringLiteral("X"));
+        QFAIL("writing outside the grid was accepted");
+    } catch (const EGridException &e) {
+        QCOMPARE(e.Message(), message);
+    }
+    try {
+        m_grid->Cells(col, row);
+        QFAIL("reading outside the grid was accepted");
+    } catch (const EGridException &e) {
+        QCOMPARE(e.Message(), message);
+    }
+}
+
+void TestStringGrid::modelShowsHeadersAndBody()
+{
+    m_grid->SetCells(1, 0, QStringLiteral("Mon"));
+    m_grid->SetCells(0, 1, QStringLiteral("1. Stunde"));
+    m_grid->SetCells(5, 8, QStringLiteral("J"));
+    const QAbstractItemModel *model = m_grid->model();
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(model->rowCount(), 8);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Mon"));
+    QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1. Stunde"));
+    QCOMPARE(model->index(7, 4).data().toString(), QStringLiteral("J"));
+    QVERIFY(!model->flags(model->index(0, 0)).testFlag(Qt::ItemIsEditable));
+}
+
+void TestStringGrid::cornerShowsItsText()
+{
+    auto *corner = m_grid->findChild<QAbstractButton *>();
+    QVERIFY(corner);
+    QCOMPARE(corner->geometry().size(), QSize(66, m_grid->DefaultRowHeight()));
+    const QImage empty = corner->grab().toImage();
+    m_grid->SetCells(0, 0, QStringLiteral("Fächer"));
+    QCOMPARE(m_grid->Cells(0, 0), QStringLiteral("Fächer"));
+    QVERIFY(corner->grab().toImage() != empty);
+    // Clicking the corner selects nothing.
+    QTest::mouseClick(corner, Qt::LeftButton);
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+}
+
+void TestStringGrid::sizes_data()
+{
+    QTest::addColumn<int>("colCount");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("colWidth");
+
+    QTest::newRow("timetable") << 6 << 9 << 66;
+    QTest::newRow("statistics") << 11 << 2 << 36;
+    QTest::newRow("one data cell") << 2 << 2 << 64;
+}
+
+void TestStringGrid::sizes()
+{
+    QFETCH(int, colCount);
+    QFETCH(int, rowCount);
+    QFETCH(int, colWidth);
+    m_grid->SetColCount(colCount);
+    m_grid->SetRowCount(rowCount);
+    m_grid->SetDefaultColWidth(colWidth);
+    QCOMPARE(m_grid->ColCount(), colCount);
+    QCOMPARE(m_grid->RowCount(), rowCount);
+    QCOMPARE(m_grid->model()->columnCount(), colCount - 1);
+    QCOMPARE(m_grid->model()->rowCount(), rowCount - 1);
+
+    const int rowHeight = m_grid->fontMetrics().height() + 7;
+    QCOMPARE(m_grid->DefaultRowHeight(), rowHeight);
+    // The header column and row are as large as any other column and row.
+    QCOMPARE(m_grid->verticalHeader()->width(), colWidth);
+    QCOMPARE(m_grid->horizontalHeader()->height(), rowHeight);
+    for (int c = 0; c < colCount - 1; ++c)
+        QCOMPARE(m_grid->columnWidth(c), colWidth);
+    for (int r = 0; r < rowCount - 1; ++r)
+        QCOMPARE(m_grid->rowHeight(r), rowHeight);
+    // A sunken edge of 2 pixels on every side.
+    QCOMPARE(m_grid->frameWidth(), 2);
+}
+
+void TestStringGrid::resizeKeepsTexts()
+{
+    m_grid->SetCells(2, 2, QStringLiteral("K"));
+    m_grid->SetCells(5, 2, QStringLiteral("L"));
+    m_grid->SetColCount(3);
+    QCOMPARE(m_grid->Cells(2, 2), QStringLiteral("K"));
+    QVERIFY_THROWS_EXCEPTION(EGridException, m_grid->Cells(5, 2));
+    m_grid->SetColCount(6);
+    QCOMPARE(m_grid->Cells(5, 2), QString());
+}
+
+void TestStringGrid::startsAtFirstDataCell()
+{
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, 0));
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+}
+
+void TestStringGrid::typedKeysChangeNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("passedOn");
+
+    // Typed characters, Enter and Esc go on to the window, which may take
+    // them as access keys or for its buttons.
+    QTest::newRow("letter matching a cell") << int(Qt::Key_B) << QStringLiteral("b") << true;
+    QTest::newRow("capital letter") << int(Qt::Key_B) << QStringLiteral("B") << true;
+    QTest::newRow("digit") << int(Qt::Key_1) << QStringLiteral("1") << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << QStringLiteral(" ") << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << QStringLiteral("\r") << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << true;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << QString() << false;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString() << false;
+    QTest::newRow("F2") << int(Qt::Key_F2) << QString() << false;
+}
+
+void TestStringGrid::typedKeysChangeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, passedOn);
+    m_grid->SetCells(1, 1, QStringLiteral("A"));
+    m_grid->SetCells(3, 4, QStringLiteral("B"));
+    const QModelIndex current = m_grid->currentIndex();
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(m_grid, &press);
+
+    QCOMPARE(m_grid->currentIndex(), current); // no jump to the matching "B"
+    QCOMPARE(m_grid->Cells(1, 1), QStringLiteral("A"));
+    QCOMPARE(m_grid->Cells(3, 4), QStringLiteral("B"));
+    QVERIFY(!m_grid->viewport()->findChild<QWidget *>()); // no editor opened
+    if (passedOn)
+        QVERIFY(m_host->passedOn.contains(key));
+}
+
+void TestStringGrid::Select(int left, int top, int right, int bottom)
+{
+    const QAbstractItemModel *model = m_grid->model();
+    m_grid->selectionModel()->setCurrentIndex(model->index(top - 1, left - 1),
+                                              QItemSelectionModel::NoUpdate);
+    m_grid->selectionModel()->select(
+        QItemSelection(model->index(top - 1, left - 1), model->index(bottom - 1, right - 1)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void TestStringGrid::copy_data()
+{
+    QTest::addColumn<QRect>("range"); // in cells; null for no selection
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("current cell only") << QRect() << QStringLiteral("a1\r\n");
+    QTest::newRow("two cells of a row") << QRect(1, 1, 2, 1) << QStringLiteral("a1\tb1\r\n");
+    QTest::newRow("two by two") << QRect(2, 1, 2, 2) << QStringLiteral("b1\tc1\r\nb2\tc2\r\n");
+    QTest::newRow("a column") << QRect(5, 7, 1, 2) << QStringLiteral("e7\r\ne8\r\n");
+    QTest::newRow("empty cells keep their tabs") << QRect(4, 8, 2, 1) << QStringLiteral("\te8\r\n");
+}
+
+void TestStringGrid::copy()
+{
+    QFETCH(QRect, range);
+    QFETCH(QString, expected);
+    for (int c = 1; c <= 5; ++c)
+        for (int r = 1; r <= 8; ++r)
+            if (!(c == 4 && r == 8))
+                m_grid->SetCells(c, r, QString(QChar('a' + c - 1)) + QString::number(r));
+    if (!range.isNull())
+        Select(range.left(), range.top(), range.right(), range.bottom());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(m_grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(!m_host->passedOn.contains(Qt::Key_C)); // not offered as an access key
+}
+
+void TestStringGrid::cutAndPasteChangeNothing()
+{
+    m_grid->SetCells(1, 1, QStringLiteral("A"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Z"));
+    QTest::keyClick(m_grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_grid->Cells(1, 1), QStringLiteral("A"));
+    QTest::keyClick(m_grid, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(m_grid->Cells(1, 1), QStringLiteral("A"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Z"));
+}
+
+void TestStringGrid::headerClicksSelectNothing()
+{
+    QHeaderView *top = m_grid->horizontalHeader();
+    QHeaderView *left = m_grid->verticalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, QPoint(top->sectionPosition(1) + 5, 5));
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {},
+                      QPoint(5, left->sectionPosition(2) + 5));
+    QVERIFY(m_grid->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, 0));
+}
+
+void TestStringGrid::tabLeavesTheGrid()
+{
+    QVERIFY(m_grid->hasFocus());
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QVERIFY(m_next->hasFocus());
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(0, 0));
+    QTest::keyClick(m_next, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(m_grid->hasFocus());
+}
+
+void TestStringGrid::arrowsMoveTheCurrentCell()
+{
+    QTest::keyClick(m_grid, Qt::Key_Right);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(2, 1));
+    QTest::keyClick(m_grid, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(m_grid->selectionModel()->selectedIndexes().size(), 2);
+    QVERIFY(m_grid->hasFocus());
+}
+
+void TestStringGrid::scrollBars_data()
+{
+    QTest::addColumn<TStringGrid::TScrollStyle>("style");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<bool>("vertical");
+
+    QTest::newRow("auto, all rows fit") << TStringGrid::ssAutoBoth << 9 << false;
+    QTest::newRow("auto, too many rows") << TStringGrid::ssAutoBoth << 20 << true;
+    QTest::newRow("none, too many rows") << TStringGrid::ssNone << 20 << false;
+}
+
+void TestStringGrid::scrollBars()
+{
+    QFETCH(TStringGrid::TScrollStyle, style);
+    QFETCH(int, rowCount);
+    QFETCH(bool, vertical);
+    m_grid->SetScrollBars(style);
+    m_grid->SetRowCount(rowCount);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_grid->verticalScrollBar()->isVisible(), vertical);
+    if (style == TStringGrid::ssNone)
+        QVERIFY(!m_grid->horizontalScrollBar()->isVisible());
+}
+
+void TestStringGrid::currentCellKeepsDataColourInSelection()
+{
+    Select(1, 1, 2, 1);
+    const QImage body = Body();
+    const QColor base = m_grid->palette().color(QPalette::Base);
+    const QColor highlight = m_grid->palette().color(QPalette::Highlight);
+    QCOMPARE(body.pixelColor(CellRect(1, 1).center()), base);
+    QCOMPARE(body.pixelColor(CellRect(2, 1).center()), highlight);
+    QCOMPARE(body.pixelColor(CellRect(3, 1).center()), base);
+}
+
+void TestStringGrid::focusRectangleOnlyWithFocus()
+{
+    const QRect cell = CellRect(1, 1);
+    const QColor red(Qt::red);
+    QImage body = Body();
+    // Every second pixel of the outline is red.
+    QCOMPARE(body.pixelColor(cell.topLeft()), red);
+    QVERIFY(body.pixelColor(cell.topLeft() + QPoint(1, 0)) != red);
+    QCOMPARE(body.pixelColor(cell.topLeft() + QPoint(2, 0)), red);
+    QCOMPARE(body.pixelColor(cell.topLeft() + QPoint(0, 2)), red);
+    QVERIFY(body.pixelColor(CellRect(2, 1).topLeft()) != red);
+
+    m_next->setFocus();
+    body = Body();
+    QVERIFY(body.pixelColor(cell.topLeft()) != red);
+    QVERIFY(body.pixelColor(cell.topLeft() + QPoint(2, 0)) != red);
+}
+
+void TestStringGrid::gridLinesAreSilver()
+{
+    const QRect cell = CellRect(2, 2);
+    const QImage body = Body();
+    // The grid line runs just right of and below each cell.
+    QCOMPARE(body.pixelColor(cell.right() + 1, cell.center().y()), QColor(192, 192, 192));
+    QCOMPARE(body.pixelColor(cell.center().x(), cell.bottom() + 1), QColor(192, 192, 192));
+}
+
+STUNDENPLAN_TEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"
