@@ -1,0 +1,13 @@
+# Fails unless the test functions that BINARY reports are exactly LISTED.
+execute_process(COMMAND ${BINARY} -functions OUTPUT_VARIABLE output RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${BINARY} -functions failed: ${result}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_0-9]+\\(\\)" found "${output}")
+list(TRANSFORM found REPLACE "\\(\\)" "")
+separate_arguments(listed UNIX_COMMAND "${LISTED}")
+list(SORT found)
+list(SORT listed)
+if(NOT found STREQUAL listed)
+    message(FATAL_ERROR "test functions: ${found}\nrun by CTest: ${listed}")
+endif()

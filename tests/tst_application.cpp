@@ -1,0 +1,232 @@
+// Each test function runs in a process of its own (see CMakeLists.txt):
+// several of them end the run, as a real error would.
+#include "testforms.h"
+#include "testmain.h"
+
+#include <QTimer>
+
+namespace {
+
+// Answers the error dialog in place of the user and records what it showed.
+struct PromptRecorder
+{
+    QStringList captions;
+    QStringList texts;
+    bool answer = true;
+    bool throws = false;
+
+    void Install()
+    {
+        Application->SetExceptionPrompt([this](const QString &caption, const QString &text) {
+            captions << caption;
+            texts << text;
+            if (throws)
+                throw std::runtime_error("dialog failed");
+            return answer;
+        });
+    }
+};
+
+// Delivers an event that its receiver cannot handle.
+class FaultyObject : public QObject
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("event failed");
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void exceptionText_data();
+    void exceptionText();
+    void titleIsExecutableName();
+
+    void handlerErrorThenOk();
+    void handlerErrorThenCancel();
+    void errorWhileDialogIsShown();
+    void creationErrorThenOk();
+    void creationErrorThenCancel();
+    void missingDescription_data();
+    void missingDescription();
+    void closingEndsRunWithZero();
+    void strayExceptionIsReported();
+
+private:
+    PromptRecorder m_prompt;
+    TTestForm *m_form = nullptr;
+};
+
+void TestApplication::init()
+{
+    RequireDerivedFormResource = true;
+    TTestForm::failWith.clear();
+    m_prompt = PromptRecorder();
+    m_prompt.Install();
+}
+
+void TestApplication::exceptionText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+
+    const QString tail = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                                        "Press Cancel to kill the program.");
+    QTest::newRow("full stop added") << "Boom"
+                                     << "Boom." + tail;
+    QTest::newRow("full stop kept") << "Boom."
+                                    << "Boom." + tail;
+    QTest::newRow("grid message") << "Index Out of range Cell[Col=6 Row=0]"
+                                  << "Index Out of range Cell[Col=6 Row=0]." + tail;
+    QTest::newRow("umlauts") << "Fächer fehlen"
+                             << "Fächer fehlen." + tail;
+    QTest::newRow("empty message") << ""
+                                   << "." + tail;
+}
+
+void TestApplication::exceptionText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    QCOMPARE(TApplication::ExceptionText(message), expected);
+}
+
+void TestApplication::titleIsExecutableName()
+{
+    QCOMPARE(Application->Title(), QStringLiteral("tst_application"));
+}
+
+void TestApplication::handlerErrorThenOk()
+{
+    Application->CreateForm(m_form);
+    QVERIFY(m_form);
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+
+    QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
+    QCOMPARE(m_prompt.texts, QStringList{TApplication::ExceptionText(QStringLiteral("Boom"))});
+    // The handler's work up to the error stays; the rest was never done.
+    QCOMPARE(m_form->tgrid->Cells(1, 1), QStringLiteral("1"));
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QString());
+    QVERIFY(!Application->Terminated());
+
+    // The next click is handled normally.
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QStringLiteral("2"));
+    QCOMPARE(m_prompt.texts.size(), 1);
+    QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
+}
+
+void TestApplication::handlerErrorThenCancel()
+{
+    Application->CreateForm(m_form);
+    m_form->show();
+    m_prompt.answer = false;
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+
+    QCOMPARE(m_prompt.texts.size(), 1);
+    QVERIFY(Application->Terminated());
+    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+}
+
+void TestApplication::errorWhileDialogIsShown()
+{
+    Application->CreateForm(m_form);
+    m_prompt.throws = true;
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QVERIFY(Application->Terminated());
+    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
+}
+
+void TestApplication::creationErrorThenOk()
+{
+    TTestForm::failWith = QStringLiteral("Kein Speicher");
+    Application->CreateForm(m_form);
+
+    QCOMPARE(m_prompt.texts,
+             QStringList{TApplication::ExceptionText(QStringLiteral("Kein Speicher"))});
+    // Start-up goes on with what the creation handler wrote before the error.
+    QVERIFY(m_form);
+    QCOMPARE(Application->MainForm(), m_form);
+    QCOMPARE(m_form->tgrid->Cells(0, 0), QStringLiteral("before"));
+    QCOMPARE(m_form->tgrid->Cells(1, 0), QString());
+    QVERIFY(!Application->Terminated());
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QString::number(TTestForm::clicks));
+}
+
+void TestApplication::creationErrorThenCancel()
+{
+    m_prompt.answer = false;
+    TTestForm::failWith = QStringLiteral("Kein Speicher");
+    Application->CreateForm(m_form);
+    QVERIFY(Application->Terminated());
+    // The window is never shown.
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+    QVERIFY(!m_form || !m_form->isVisible());
+}
+
+void TestApplication::missingDescription_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestApplication::missingDescription()
+{
+    QFETCH(bool, answer);
+    m_prompt.answer = answer;
+    // Any value: a failed creation must leave the variable empty.
+    TNoDescription *form = reinterpret_cast<TNoDescription *>(quintptr(1));
+    Application->CreateForm(form);
+
+    QCOMPARE(form, nullptr);
+    QCOMPARE(Application->MainForm(), nullptr);
+    QCOMPARE(
+        m_prompt.texts,
+        QStringList{TApplication::ExceptionText(QStringLiteral(
+            "Form resource TNoDescription not found. For resourceless forms CreateNew "
+            "constructor must be used. See the global variable RequireDerivedFormResource."))});
+    // Whatever the answer, the program ends without showing a window.
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+}
+
+void TestApplication::closingEndsRunWithZero()
+{
+    Application->CreateForm(m_form);
+    bool shownWhenRunning = false;
+    QTimer::singleShot(0, m_form, [this, &shownWhenRunning] {
+        shownWhenRunning = m_form->isVisible();
+        m_form->close(); // the close box
+    });
+    QCOMPARE(Application->Run(), TApplication::ExitSuccess);
+    QVERIFY(shownWhenRunning);
+    QVERIFY(m_prompt.texts.isEmpty());
+}
+
+void TestApplication::strayExceptionIsReported()
+{
+    FaultyObject faulty;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&faulty, &event);
+    QCOMPARE(m_prompt.texts, QStringList{TApplication::ExceptionText("event failed")});
+    QVERIFY(!Application->Terminated());
+}
+
+STUNDENPLAN_TEST_MAIN(TestApplication)
+#include "tst_application.moc"
