@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the window need.
 PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
-	imagemagick x11-utils clang-format
+	imagemagick x11-utils libx11-dev clang-format
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -2,9 +2,11 @@
 
 #include "exceptions.h"
 
+#include <QClipboard>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QStyleFactory>
 
 TApplication *Application = nullptr;
@@ -36,6 +38,14 @@ bool ShowErrorDialog(const QString &caption, const QString &text)
     QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
+    // Ctrl+C copies the dialog as a Windows message box does, so that the
+    // user can pass the error on.
+    const QString rule = QStringLiteral("---------------------------\r\n");
+    const QString copy = rule + caption + QLatin1String("\r\n") + rule + text +
+                         QLatin1String("\r\n") + rule + QLatin1String("OK   Cancel   \r\n") + rule;
+    QShortcut shortcut(QKeySequence::Copy, &box);
+    QObject::connect(&shortcut, &QShortcut::activated, &box,
+                     [copy] { QGuiApplication::clipboard()->setText(copy); });
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,6 +60,8 @@ private slots:
     void currentCellKeepsDataColourInSelection();
     void focusRectangleOnlyWithFocus();
     void gridLinesAreSilver();
+    void fontFit_data();
+    void fontFit();
 
 private:
     QImage Body() const { return m_grid->viewport()->grab().toImage(); }
@@ -448,6 +451,83 @@ void TestStringGrid::gridLinesAreSilver()
     // The grid line runs just right of and below each cell.
     QCOMPARE(body.pixelColor(cell.right() + 1, cell.center().y()), QColor(192, 192, 192));
     QCOMPARE(body.pixelColor(cell.center().x(), cell.bottom() + 1), QColor(192, 192, 192));
+}
+
+void TestStringGrid::fontFit_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<bool>("rowsFit");
+    QTest::addColumn<bool>("scrollBars");
+
+    // The timetable grid has 205 pixels inside its edge for nine rows, the
+    // statistics grid 51 for two; only the timetable may scroll.
+    QTest::newRow("timetable, 15 pixels") << "timetable" << 15 << true << false;
+    QTest::newRow("timetable, 16 pixels") << "timetable" << 16 << false << true;
+    QTest::newRow("statistics, 18 pixels") << "statistics" << 18 << true << false;
+    QTest::newRow("statistics, 19 pixels") << "statistics" << 19 << false << false;
+    QTest::newRow("statistics, 30 pixels") << "statistics" << 30 << false << false;
+}
+
+void TestStringGrid::fontFit()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, textHeight);
+    QFETCH(bool, rowsFit);
+    QFETCH(bool, scrollBars);
+
+    // A font of exactly this text height: the default family if it has one,
+    // else any installed family.
+    QFont font = QApplication::font();
+    bool found = false;
+    const QStringList families = QStringList{font.family()} + QFontDatabase::families();
+    for (const QString &family : families) {
+        font.setFamily(family);
+        for (int pixelSize = 6; pixelSize < 60 && !found; ++pixelSize) {
+            font.setPixelSize(pixelSize);
+            found = QFontMetrics(font).height() == textHeight;
+        }
+        if (found)
+            break;
+    }
+    if (!found)
+        QSKIP("no installed font has this text height");
+
+    QWidget host;
+    host.setFont(font);
+    host.resize(460, 300);
+    // The row height is taken from the font when the grid is created.
+    auto *grid = new TStringGrid(&host);
+    if (layout == QLatin1String("timetable")) {
+        grid->setGeometry(31, 55, 401, 209);
+        grid->SetColCount(6);
+        grid->SetRowCount(9);
+        grid->SetDefaultColWidth(66);
+    } else {
+        grid->setGeometry(32, 185, 400, 55);
+        grid->SetColCount(11);
+        grid->SetRowCount(2);
+        grid->SetDefaultColWidth(36);
+        grid->SetScrollBars(TStringGrid::ssNone);
+    }
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(grid->DefaultRowHeight(), textHeight + 7);
+    const int last = grid->model()->rowCount() - 1;
+    const int bottom = grid->rowViewportPosition(last) + grid->rowHeight(last);
+    QCOMPARE(bottom <= grid->viewport()->height(), rowsFit);
+    QCOMPARE(grid->verticalScrollBar()->isVisible(), scrollBars);
+    QCOMPARE(grid->horizontalScrollBar()->isVisible(), scrollBars);
+    if (scrollBars) {
+        // The header row and column stay in place while the body scrolls.
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QCOMPARE(grid->horizontalHeader()->geometry().top(), 2);
+        QCOMPARE(grid->verticalHeader()->geometry().left(), 2);
+        QVERIFY(grid->rowViewportPosition(0) < 0);
+    }
 }
 
 STUNDENPLAN_TEST_MAIN(TestStringGrid)
