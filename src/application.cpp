@@ -30,25 +30,6 @@ public:
     }
 };
 
-bool ShowErrorDialog(const QString &caption, const QString &text)
-{
-    // The text breaks its lines with CR LF; a Qt label wants LF alone.
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    // Ctrl+C copies the dialog as a Windows message box does, so that the
-    // user can pass the error on.
-    const QString rule = QStringLiteral("---------------------------\r\n");
-    const QString copy = rule + caption + QLatin1String("\r\n") + rule + text +
-                         QLatin1String("\r\n") + rule + QLatin1String("OK   Cancel   \r\n") + rule;
-    QShortcut shortcut(QKeySequence::Copy, &box);
-    QObject::connect(&shortcut, &QShortcut::activated, &box,
-                     [copy] { QGuiApplication::clipboard()->setText(copy); });
-    return box.exec() == QMessageBox::Ok;
-}
-
 // Windows positions and sizes are given in pixels; Qt must not rescale them
 // for the screen.
 int &PrepareToolkit(int &argc)
@@ -86,6 +67,25 @@ void TApplication::Initialize()
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);
     setFont(font);
+}
+
+bool TApplication::ShowErrorDialog(const QString &caption, const QString &text)
+{
+    // The text breaks its lines with CR LF; a Qt label wants LF alone.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    // Ctrl+C copies the dialog as a Windows message box does, so that the
+    // user can pass the error on.
+    const QString rule = QStringLiteral("---------------------------\r\n");
+    const QString copy = rule + caption + QLatin1String("\r\n") + rule + text +
+                         QLatin1String("\r\n") + rule + QLatin1String("OK   Cancel   \r\n") + rule;
+    QShortcut shortcut(QKeySequence::Copy, &box);
+    QObject::connect(&shortcut, &QShortcut::activated, &box,
+                     [copy] { QGuiApplication::clipboard()->setText(copy); });
+    return box.exec() == QMessageBox::Ok;
 }
 
 QString TApplication::Title() const

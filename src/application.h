@@ -58,6 +58,8 @@ public:
     void HandleException(std::exception_ptr error);
 
     void SetExceptionPrompt(ExceptionPrompt prompt) { m_prompt = std::move(prompt); }
+    // The error dialog that the user sees unless a test answers instead.
+    static bool ShowErrorDialog(const QString &caption, const QString &text);
     // The error dialog's text for an error's message.
     static QString ExceptionText(const QString &message);
     static QString MessageOf(std::exception_ptr error);

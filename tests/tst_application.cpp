@@ -3,6 +3,9 @@
 #include "testforms.h"
 #include "testmain.h"
 
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -51,6 +54,8 @@ private slots:
     void exceptionText_data();
     void exceptionText();
     void titleIsExecutableName();
+    void errorDialog_data();
+    void errorDialog();
 
     void handlerErrorThenOk();
     void handlerErrorThenCancel();
@@ -104,6 +109,53 @@ void TestApplication::exceptionText()
 void TestApplication::titleIsExecutableName()
 {
     QCOMPARE(Application->Title(), QStringLiteral("tst_application"));
+}
+
+void TestApplication::errorDialog_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("Enter: OK is the default") << "Enter" << true;
+    QTest::newRow("OK button") << "OK" << true;
+    QTest::newRow("Cancel button") << "Cancel" << false;
+    QTest::newRow("Esc") << "Esc" << false;
+    QTest::newRow("closed") << "close" << false;
+}
+
+void TestApplication::errorDialog()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ok);
+    const QString text = TApplication::ExceptionText(QStringLiteral("Boom"));
+    QMessageBox *seen = nullptr;
+    QString copied;
+    QTimer::singleShot(0, this, [&] {
+        seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !QTest::qWaitForWindowActive(seen))
+            return;
+        QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
+        QCOMPARE(seen->icon(), QMessageBox::Critical);
+        QCOMPARE(seen->text(), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        QCOMPARE(seen->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(seen->defaultButton(), seen->button(QMessageBox::Ok));
+        QTest::keyClick(seen, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        if (answer == QLatin1String("Enter"))
+            QTest::keyClick(seen, Qt::Key_Return);
+        else if (answer == QLatin1String("OK"))
+            seen->button(QMessageBox::Ok)->click();
+        else if (answer == QLatin1String("Cancel"))
+            seen->button(QMessageBox::Cancel)->click();
+        else if (answer == QLatin1String("Esc"))
+            QTest::keyClick(seen, Qt::Key_Escape);
+        else
+            seen->close();
+    });
+    QCOMPARE(TApplication::ShowErrorDialog(QStringLiteral("stundenplan-test"), text), ok);
+    QVERIFY(seen);
+    QVERIFY2(copied.contains(QStringLiteral("stundenplan-test\r\n")), qPrintable(copied));
+    QVERIFY2(copied.contains(text), qPrintable(copied));
 }
 
 void TestApplication::handlerErrorThenOk()

@@ -92,6 +92,7 @@ private slots:
     // These run first, before any click has moved the focus or written a cell.
     void focusAtStart();
     void startState();
+    void statisticsClearAtStart();
     void clearBeforeAnyGenerate();
 
     void windowSettings();
@@ -106,6 +107,8 @@ private slots:
     void commandSequences_data();
     void commandSequences();
     void statisticsClearResets();
+    void statistikChangesNothing_data();
+    void statistikChangesNothing();
 
     void tabOrder();
     void arrowKeysOnButtons_data();
@@ -164,6 +167,15 @@ void TestMainWindow::startState()
     // Seeded from the tick count when the window was created.
     const quint32 age = RandomSource::TickCount() - RandomSource::Global().SeedValue();
     QVERIFY2(age < 60000u, qPrintable(QString::number(age)));
+}
+
+void TestMainWindow::statisticsClearAtStart()
+{
+    const Snapshot before = Snapshot::Take();
+    Click(fstundenplan->bstatistik_leeren);
+    QVERIFY(Snapshot::Take() == before);
+    Click(fstundenplan->bstatistik_leeren);
+    QVERIFY(Snapshot::Take() == before);
 }
 
 void TestMainWindow::clearBeforeAnyGenerate()
@@ -377,6 +389,31 @@ void TestMainWindow::statisticsClearResets()
     QCOMPARE(fstundenplan->tstatistik->Cells(4, 0), QStringLiteral("D"));
     QCOMPARE(Snapshot::Take().timetable, timetable);
     QCOMPARE(Snapshot::Take().stpl, stpl);
+}
+
+void TestMainWindow::statistikChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("after generate") << QStringList{"bstundenplan"} << 1;
+    QTest::newRow("after statistics clear, three times") << QStringList{"bstatistik_leeren"} << 3;
+    QTest::newRow("after clear, then statistics clear")
+        << QStringList{"bstundenplan_leeren", "bstatistik_leeren"} << 2;
+}
+
+void TestMainWindow::statistikChangesNothing()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, clicks);
+    for (const QString &name : before)
+        Click(fstundenplan->findChild<QWidget *>(name));
+    const Snapshot snapshot = Snapshot::Take();
+    const quint32 seed = RandomSource::Global().SeedValue();
+    for (int i = 0; i < clicks; ++i)
+        Click(fstundenplan->bstatistik);
+    QVERIFY(Snapshot::Take() == snapshot);
+    QCOMPARE(RandomSource::Global().SeedValue(), seed);
 }
 
 void TestMainWindow::Focus(QWidget *w)
