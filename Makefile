@@ -9,11 +9,12 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the window need.
 PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
-	imagemagick x11-utils libx11-dev clang-format
+	imagemagick x11-utils libx11-dev clang-format \
+	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test format clean
+.PHONY: all deps build run test package format clean
 
 all: build
 
@@ -38,6 +39,9 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h

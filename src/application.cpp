@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -67,6 +68,13 @@ void TApplication::Initialize()
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);
     setFont(font);
+    // The application icon; windows without an icon of their own show it.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/stundenplan-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+    // Lets the desktop match the window to its launcher entry.
+    setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
 }
 
 bool TApplication::ShowErrorDialog(const QString &caption, const QString &text)

@@ -31,7 +31,7 @@ public:
     TApplication(int &argc, char **argv);
     ~TApplication() override;
 
-    // Brings up the look every window shares: style, default font, icon.
+    // Brings up what every window shares: style, default font, application icon.
     void Initialize();
 
     // Creates a window of class T from its stored description and stores it

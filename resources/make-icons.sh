@@ -1,0 +1,15 @@
+#!/bin/bash
+# Regenerates the icon's PNG sizes and the Windows icon file from the vector
+# source. Needs rsvg-convert (librsvg2-bin) and icotool (icoutils); the
+# results are committed, so a build needs neither.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+sizes=(256 128 64 48 32 16)
+for size in "${sizes[@]}"; do
+    rsvg-convert -w "$size" -h "$size" -o "icons/stundenplan-$size.png" stundenplan.svg
+done
+# The 256-pixel image stays PNG-compressed; the others become 32-bit bitmaps
+# with alpha.
+icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \
+    $(for size in "${sizes[@]:1}"; do echo "icons/stundenplan-$size.png"; done)

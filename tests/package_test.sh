@@ -1,0 +1,64 @@
+#!/bin/bash
+# Builds the Debian package, checks what it declares and what it holds,
+# unpacks it into a scratch root and runs the installed program under Xvfb.
+#
+#   package_test.sh BUILD-DIR PROGRAM-TEST-SCRIPT
+set -euo pipefail
+
+build=$1
+program_test=$2
+app_id=de.stundenplan.stundenplan
+
+fail() {
+    echo "FAIL (package): $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/out/*.deb)
+echo "built $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libqt6widgets6 libqt6uitools6 qt6-qpa-plugins fonts-liberation2; do
+    grep -qE "(^|[ ,|])$needed([ ,(]|$)" <<<"$depends" || fail "does not depend on $needed"
+done
+# Every dependency is satisfied on this machine (the first of alternatives).
+while read -r name; do
+    [ -z "$name" ] && continue
+    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" ||
+        fail "dependency $name is not installed here"
+done < <(tr ',' '\n' <<<"$depends" | sed 's/|.*//; s/(.*)//; s/ //g')
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/stundenplan \
+    ./usr/share/applications/$app_id.desktop \
+    ./usr/share/metainfo/$app_id.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+    $(for size in 16 32 48 64 128 256; do
+        echo "./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
+    done); do
+    grep -qxF "$file" <<<"$contents" || fail "package lacks $file"
+done
+if grep -qE 'tst_|stundenplan_noform|wmdelete' <<<"$contents"; then
+    fail "package carries test programs"
+fi
+
+# dpkg would install it here: the dependencies check out (no changes made).
+if [ "$(id -u)" = 0 ]; then
+    dpkg --no-act -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i refuses it"; }
+fi
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+    fail "metainfo does not validate"
+if ldd "$work/root/usr/bin/stundenplan" | grep -q Qt6Test; then
+    fail "the program links the test library"
+fi
+"$program_test" alt-c "$work/root/usr/bin/stundenplan"
+echo "PASS (package): $(basename "$deb")"

@@ -1,0 +1,186 @@
+// Checks the Windows resources as the resource compiler builds them: the
+// icon group MAINICON with its six images, the manifest as resource 1, and
+// nothing else.
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+namespace {
+
+constexpr int RT_ICON = 3;
+constexpr int RT_GROUP_ICON = 14;
+constexpr int RT_MANIFEST = 24;
+
+struct Resource
+{
+    QVariant type; // int for a numbered type, QString for a named one
+    QVariant name;
+    QByteArray data;
+};
+
+// Reads the entries of a .res file: each a header with type and name (a
+// number after 0xFFFF, or a UTF-16 string), then the data, DWORD-aligned.
+QList<Resource> ReadRes(const QByteArray &file)
+{
+    QList<Resource> entries;
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(file.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    auto nameOrId = [&](qsizetype &at) -> QVariant {
+        if (u16(at) == 0xFFFF) {
+            const int id = u16(at + 2);
+            at += 4;
+            return id;
+        }
+        QString text;
+        while (u16(at) != 0) {
+            text += QChar(u16(at));
+            at += 2;
+        }
+        at += 2;
+        return text;
+    };
+    qsizetype pos = 0;
+    while (pos + 8 <= file.size()) {
+        const quint32 dataSize = u32(pos);
+        const quint32 headerSize = u32(pos + 4);
+        qsizetype at = pos + 8;
+        Resource r;
+        r.type = nameOrId(at);
+        r.name = nameOrId(at);
+        r.data = file.mid(pos + headerSize, dataSize);
+        if (dataSize > 0)
+            entries << r;
+        pos = (pos + headerSize + dataSize + 3) & ~qsizetype(3);
+    }
+    return entries;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestWinResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void onlyIconsAndManifest();
+    void iconGroup();
+    void manifest();
+
+private:
+    QList<Resource> m_entries;
+};
+
+void TestWinResources::initTestCase()
+{
+    const QByteArray res = ReadFile(QStringLiteral(STUNDENPLAN_RES));
+    QVERIFY2(!res.isEmpty(), STUNDENPLAN_RES);
+    m_entries = ReadRes(res);
+}
+
+void TestWinResources::onlyIconsAndManifest()
+{
+    QStringList kinds;
+    for (const Resource &r : m_entries)
+        kinds << QStringLiteral("%1:%2").arg(r.type.toString(), r.name.toString());
+    kinds.sort();
+    QCOMPARE(kinds, QStringList({"14:MAINICON", "24:1", "3:1", "3:2", "3:3", "3:4", "3:5", "3:6"}));
+}
+
+void TestWinResources::iconGroup()
+{
+    QHash<int, QByteArray> images;
+    QByteArray group;
+    for (const Resource &r : m_entries) {
+        if (r.type.toInt() == RT_ICON)
+            images.insert(r.name.toInt(), r.data);
+        else if (r.type.toInt() == RT_GROUP_ICON)
+            group = r.data;
+    }
+    QVERIFY(group.size() >= 6);
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(group.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(group.constData() + at); };
+    QCOMPARE(u16(2), 1); // icons, not cursors
+    QCOMPARE(u16(4), 6);
+    QCOMPARE(group.size(), 6 + 6 * 14);
+
+    const QList<int> sizes{256, 128, 64, 48, 32, 16};
+    for (int i = 0; i < 6; ++i) {
+        const int at = 6 + i * 14;
+        const int size = sizes.at(i);
+        QCOMPARE(int(quint8(group.at(at))), size % 256); // 0 stands for 256
+        QCOMPARE(int(quint8(group.at(at + 1))), size % 256);
+        QCOMPARE(u16(at + 6), 32); // bits per pixel
+        const QByteArray image = images.value(u16(at + 12));
+        QCOMPARE(quint32(image.size()), u32(at + 8));
+        if (size == 256) {
+            QVERIFY(image.startsWith("\x89PNG\r\n\x1a\n"));
+            const QImage png = QImage::fromData(image, "PNG");
+            QCOMPARE(png.size(), QSize(256, 256));
+            QVERIFY(png.hasAlphaChannel());
+        } else {
+            // A bitmap: its header, the XOR image twice as high with the mask.
+            QCOMPARE(qFromLittleEndian<quint32>(image.constData()), 40u);
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 4), size);
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 8), 2 * size);
+            QCOMPARE(qFromLittleEndian<quint16>(image.constData() + 14), 32);
+        }
+    }
+}
+
+void TestWinResources::manifest()
+{
+    QByteArray manifest;
+    for (const Resource &r : m_entries)
+        if (r.type.toInt() == RT_MANIFEST && r.name.toInt() == 1)
+            manifest = r.data;
+    QCOMPARE(manifest, ReadFile(QStringLiteral(STUNDENPLAN_MANIFEST)));
+
+    // Every element with the attributes that matter, and nothing else (no
+    // DPI awareness in particular).
+    QStringList elements;
+    QStringList path;
+    QXmlStreamReader xml(manifest);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            path << xml.name().toString();
+            QStringList attributes;
+            for (const auto &a : xml.attributes())
+                if (a.name() != QLatin1String("name") || path.size() > 2)
+                    attributes << a.name().toString() + QLatin1Char('=') + a.value().toString();
+            attributes.sort();
+            elements << path.join('/') + QLatin1Char('[') + attributes.join(',') + QLatin1Char(']');
+        } else if (xml.isEndElement()) {
+            path.removeLast();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(elements,
+             QStringList({
+                 "assembly[manifestVersion=1.0]",
+                 "assembly/assemblyIdentity[type=win32,version=1.0.0.0]",
+                 "assembly/description[]",
+                 "assembly/dependency[]",
+                 "assembly/dependency/dependentAssembly[]",
+                 "assembly/dependency/dependentAssembly/assemblyIdentity[language=*,"
+                 "name=Microsoft.Windows.Common-Controls,processorArchitecture=*,"
+                 "publicKeyToken=6595b64144ccf1df,type=win32,version=6.0.0.0]",
+                 "assembly/trustInfo[]",
+                 "assembly/trustInfo/security[]",
+                 "assembly/trustInfo/security/requestedPrivileges[]",
+                 "assembly/trustInfo/security/requestedPrivileges/requestedExecutionLevel["
+                 "level=asInvoker,uiAccess=false]",
+             }));
+}
+
+QTEST_APPLESS_MAIN(TestWinResources)
+#include "tst_winresources.moc"
