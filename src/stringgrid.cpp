@@ -272,6 +272,8 @@ QString TStringGrid::Cells(int col, int row) const
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     CheckAddress(col, row);
+    if (BeforeWrite)
+        BeforeWrite(col, row);
     QString &cell = m_cells[row * m_colCount + col];
     if (cell.isEmpty() && text.isEmpty())
         return;

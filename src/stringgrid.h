@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
+
 class QAbstractButton;
 class GridModel;
 
@@ -52,6 +54,11 @@ public:
     QString Cells(int col, int row) const;
     // Stores a copy of text; the empty text removes the cell's text.
     void SetCells(int col, int row, const QString &text);
+
+    // Runs before every cell write of every grid, with the cell's address.
+    // Empty in the program; tests make it throw to see how a failure to
+    // store a text is handled.
+    static inline std::function<void(int col, int row)> BeforeWrite;
 
     // The texts of the selected range, or of the current cell when nothing is
     // selected: cells of a row separated by a tab, every row ended by CR LF.
