@@ -39,6 +39,8 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@echo "Figures from the tests:"
+	@grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -1,0 +1,301 @@
+// Random keyboard, mouse and resize input against the real window. After
+// every event the window must still be open and its state one that the
+// program allows. The events come from a seed that the test prints; set
+// STUNDENPLAN_INPUT_SEED to replay a run and STUNDENPLAN_INPUT_EVENTS to
+// change its length.
+#include "randomsource.h"
+#include "testmain.h"
+#include "ustundenplan.h"
+
+#include <QTimer>
+
+#include <random>
+
+namespace {
+
+quint32 SeedFromEnvironment()
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("STUNDENPLAN_INPUT_SEED").toUInt(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+int EventsFromEnvironment(int fallback)
+{
+    bool ok = false;
+    const int events = qEnvironmentVariableIntValue("STUNDENPLAN_INPUT_EVENTS", &ok);
+    return ok && events > 0 ? events : fallback;
+}
+
+bool IsCloseButton(const QWidget *w)
+{
+    return w && (w == fstundenplan->BitBtn1 || fstundenplan->BitBtn1->isAncestorOf(w));
+}
+
+// Drives the window with random events and checks it after each one.
+class Driver
+{
+public:
+    Driver(quint32 seed, bool mayClose) : m_random(seed), m_mayClose(mayClose)
+    {
+        for (QWidget *w : Controls())
+            m_geometries << w->geometry();
+    }
+
+    int events = 0;
+    qint64 checks = 0;
+    QString lastEvent;
+
+    // Sends one event; returns false when none fitted this time.
+    bool Step()
+    {
+        const int kind = Pick(100);
+        if (kind < 50)
+            return Key();
+        if (kind < 90)
+            return Mouse();
+        const QSize size(1 + Pick(2000), 1 + Pick(2000));
+        lastEvent = QStringLiteral("resize to %1x%2").arg(size.width()).arg(size.height());
+        fstundenplan->resize(size);
+        return true;
+    }
+
+    // Returns what is wrong with the window's state, or an empty string.
+    QString Check()
+    {
+        ++checks;
+        if (!fstundenplan->isVisible() || Application->Terminated())
+            return QStringLiteral("the window is closed");
+        const QList<QWidget *> controls = Controls();
+        for (int i = 0; i < controls.size(); ++i)
+            if (controls.at(i)->geometry() != m_geometries.at(i))
+                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
+
+        TStringGrid *t = fstundenplan->tstundenplan;
+        if (!t->Cells(0, 0).isEmpty())
+            return QStringLiteral("the timetable's corner holds text");
+        static const QStringList days{"Mon", "Die", "Mit", "Don", "Fre"};
+        for (int d = 1; d <= Days; ++d)
+            if (t->Cells(d, 0) != days.at(d - 1))
+                return QStringLiteral("day label %1 changed").arg(d);
+        for (int p = 1; p <= Periods; ++p)
+            if (t->Cells(0, p) != QStringLiteral("%1. Stunde").arg(p))
+                return QStringLiteral("period label %1 changed").arg(p);
+
+        // All 40 lessons are never written, blanked or filled, and STPL
+        // follows them.
+        QChar condition;
+        for (int d = 1; d <= Days; ++d) {
+            for (int p = 1; p <= Periods; ++p) {
+                const QString lesson = t->Cells(d, p);
+                QChar kind;
+                char model = 0;
+                if (lesson.isEmpty()) {
+                    kind = QLatin1Char('n');
+                } else if (lesson == QLatin1String(" ")) {
+                    kind = QLatin1Char('b');
+                    model = ' ';
+                } else if (lesson.size() == 1 && lesson.at(0) >= QLatin1Char('A') &&
+                           lesson.at(0) <= QLatin1Char('J')) {
+                    kind = QLatin1Char('f');
+                    model = lesson.at(0).toLatin1();
+                } else {
+                    return QStringLiteral("lesson %1/%2 reads '%3'").arg(d).arg(p).arg(lesson);
+                }
+                if (condition.isNull())
+                    condition = kind;
+                else if (kind != condition)
+                    return QStringLiteral("the lessons are in mixed conditions");
+                if (STPL[d][p] != model)
+                    return QStringLiteral("STPL[%1][%2] does not match its cell").arg(d).arg(p);
+            }
+        }
+
+        TStringGrid *s = fstundenplan->tstatistik;
+        if (s->Cells(0, 0) != QStringLiteral("Fächer") ||
+            s->Cells(0, 1) != QStringLiteral("Anzahl"))
+            return QStringLiteral("a statistics caption changed");
+        for (int n = 1; n <= Subjects; ++n) {
+            if (s->Cells(n, 0) != QString(QChar(64 + n)))
+                return QStringLiteral("subject letter %1 changed").arg(n);
+            if (!s->Cells(n, 1).isEmpty())
+                return QStringLiteral("count cell %1 holds text").arg(n);
+            if (ANZAHL[n] != 0)
+                return QStringLiteral("ANZAHL[%1] is not 0").arg(n);
+        }
+        return {};
+    }
+
+private:
+    static QList<QWidget *> Controls()
+    {
+        return {fstundenplan->BitBtn1,           fstundenplan->bstundenplan,
+                fstundenplan->bstatistik,        fstundenplan->bstundenplan_leeren,
+                fstundenplan->bstatistik_leeren, fstundenplan->lthema,
+                fstundenplan->tstatistik,        fstundenplan->tstundenplan};
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    bool Key()
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = fstundenplan;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const int kind = Pick(10);
+        if (kind < 4) { // a letter, with or without Shift or Alt
+            const int letter = Pick(26);
+            key = Qt::Key(Qt::Key_A + letter);
+            modifiers = QList<Qt::KeyboardModifiers>{Qt::NoModifier, Qt::ShiftModifier,
+                                                     Qt::AltModifier}[Pick(3)];
+            if (key == Qt::Key_C && !m_mayClose)
+                return false;
+        } else if (kind < 5) {
+            key = Qt::Key(Qt::Key_0 + Pick(10));
+        } else if (kind < 6) {
+            static const QList<Qt::Key> copyKeys{Qt::Key_C, Qt::Key_V, Qt::Key_X};
+            key = copyKeys[Pick(3)];
+            modifiers = Qt::ControlModifier;
+        } else {
+            static const QList<Qt::Key> keys{
+                Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Left,      Qt::Key_Right,
+                Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Return,    Qt::Key_Enter,
+                Qt::Key_Escape, Qt::Key_Delete,  Qt::Key_Backspace, Qt::Key_Space,
+                Qt::Key_Home,   Qt::Key_End,     Qt::Key_PageUp,    Qt::Key_PageDown};
+            key = keys[Pick(keys.size())];
+            if (key == Qt::Key_Backtab)
+                modifiers = Qt::ShiftModifier;
+            else if (Pick(4) == 0)
+                modifiers = Qt::ShiftModifier;
+            const bool clicks =
+                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+            if (clicks && IsCloseButton(target) && !m_mayClose)
+                return false;
+        }
+        lastEvent = QStringLiteral("key %1 on %2")
+                        .arg(QKeySequence(QKeyCombination(modifiers, key)).toString(),
+                             target->objectName());
+        QTest::keyClick(target, key, modifiers);
+        return true;
+    }
+
+    bool Mouse()
+    {
+        const QSize size = fstundenplan->size();
+        const QPoint from(Pick(qMax(1, size.width())), Pick(qMax(1, size.height())));
+        const QPoint to =
+            Pick(2) ? from : QPoint(Pick(qMax(1, size.width())), Pick(qMax(1, size.height())));
+        QWidget *target = fstundenplan->childAt(from);
+        if (!target)
+            target = fstundenplan;
+        if (IsCloseButton(target) && !m_mayClose)
+            return false;
+        const Qt::MouseButton button = Pick(5) == 0 ? Qt::RightButton : Qt::LeftButton;
+        const Qt::KeyboardModifiers modifiers = Pick(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        lastEvent = QStringLiteral("mouse from (%1,%2) to (%3,%4) on %5")
+                        .arg(from.x())
+                        .arg(from.y())
+                        .arg(to.x())
+                        .arg(to.y())
+                        .arg(QLatin1String(target->metaObject()->className()));
+        const QPoint start = target->mapFrom(fstundenplan, from);
+        const QPoint end = target->mapFrom(fstundenplan, to);
+        QTest::mousePress(target, button, modifiers, start);
+        if (end != start)
+            QTest::mouseMove(target, end);
+        QTest::mouseRelease(target, button, modifiers, end);
+        return true;
+    }
+
+    std::mt19937 m_random;
+    bool m_mayClose;
+    QList<QRect> m_geometries;
+};
+
+} // namespace
+
+class TestRandomInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void randomEvents();
+    void randomEventsUntilClosed();
+};
+
+void TestRandomInput::initTestCase()
+{
+    RequireDerivedFormResource = true;
+    Application->CreateForm(fstundenplan);
+    QVERIFY(fstundenplan);
+}
+
+void TestRandomInput::randomEvents()
+{
+    const quint32 seed = SeedFromEnvironment();
+    const int wanted = EventsFromEnvironment(100000);
+    qInfo("[figures] random input: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)", seed, seed);
+    fstundenplan->show();
+    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
+
+    Driver driver(seed, false);
+    QString error = driver.Check();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    while (driver.events < wanted) {
+        if (!driver.Step())
+            continue;
+        ++driver.events;
+        QCoreApplication::processEvents();
+        error = driver.Check();
+        if (!error.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
+                                 .arg(seed)
+                                 .arg(driver.events)
+                                 .arg(driver.lastEvent, error)));
+    }
+    qInfo("[figures] random input: %d events, %lld invariant checks, all held", driver.events,
+          driver.checks);
+}
+
+void TestRandomInput::randomEventsUntilClosed()
+{
+    const quint32 seed = SeedFromEnvironment();
+    const int most = EventsFromEnvironment(20000);
+    qInfo("[figures] random input with close: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)",
+          seed, seed);
+    Driver driver(seed, true);
+    QString error;
+    bool closedByInput = false;
+    // The events arrive while the program's own event loop runs.
+    QTimer::singleShot(0, fstundenplan, [&] {
+        while (driver.events < most && error.isEmpty()) {
+            if (!driver.Step())
+                continue;
+            ++driver.events;
+            if (Application->Terminated()) {
+                closedByInput = true;
+                return;
+            }
+            QCoreApplication::processEvents();
+            error = driver.Check();
+        }
+        // The close key ends any run that the random events did not end.
+        QTest::keyClick(fstundenplan, Qt::Key_C);
+    });
+    const int exitCode = Application->Run();
+    QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
+                                             .arg(seed)
+                                             .arg(driver.events)
+                                             .arg(driver.lastEvent, error)));
+    QCOMPARE(exitCode, TApplication::ExitSuccess);
+    qInfo("[figures] random input with close: %d events, %lld invariant checks, ended by %s with "
+          "exit code %d",
+          driver.events, driver.checks, closedByInput ? qPrintable(driver.lastEvent) : "the key C",
+          exitCode);
+}
+
+STUNDENPLAN_TEST_MAIN(TestRandomInput)
+#include "tst_randominput.moc"
