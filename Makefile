@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
 	imagemagick x11-utils libx11-dev clang-format \
-	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file
+	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

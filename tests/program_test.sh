@@ -11,6 +11,9 @@
 #   mouse       a click on the close button
 #   close-box   the window manager's close request
 #   generate    a click on "Stundenplan erzeugen" fills the timetable; then c
+#   strace      under strace: uses all four commands, closes with c, and
+#               checks that the program wrote no file and opened no socket
+#               but the display's (what Qt itself does is named and allowed)
 #   noform-ok / noform-cancel
 #               the program without its window description: the error
 #               dialog, its text, and the exit code after OK or Cancel
@@ -110,7 +113,14 @@ noform-ok | noform-cancel)
     ;;
 esac
 
-"$program" &
+if [ "$scenario" = strace ]; then
+    trace=$(mktemp)
+    strace -f -qq -o "$trace" \
+        -e trace=execve,open,openat,creat,mkdir,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,symlink,truncate,socket,socketpair,connect,bind \
+        "$program" &
+else
+    "$program" &
+fi
 app=$!
 window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan"
 sleep 0.5
@@ -150,6 +160,14 @@ generate)
     [[ "$lesson" =~ ^[A-J]$'\r'?$ ]] || fail "first lesson reads '$lesson'"
     xdotool key c
     ;;
+strace)
+    for button in "115 304" "295 304" "115 350" "295 350"; do
+        read -r bx by <<<"$button"
+        xdotool mousemove $((524 + bx)) $((226 + by)) click 1
+        sleep 0.2
+    done
+    xdotool key c
+    ;;
 *)
     fail "unknown scenario"
     ;;
@@ -157,4 +175,30 @@ esac
 
 wait_exit
 [ "$status" = 0 ] || fail "exit code $status, expected 0"
+
+if [ "$scenario" = strace ]; then
+    # What Qt does on its own in a session without a D-Bus session bus: its
+    # accessibility bridge asks libdbus for the session bus, which tries to
+    # start "dbus-launch --autolaunch" (the child opens /dev/null, then its
+    # exec fails), and Qt makes sure $XDG_RUNTIME_DIR exists (mkdir).
+    qt_own="^exec [^ ]*/dbus-launch dbus-launch --autolaunch\$|^write /dev/null\$|^mkdir $XDG_RUNTIME_DIR\$"
+    display_socket="/tmp/.X11-unix/X$display"
+    problems=$(awk -v socket="$display_socket" '
+        / execve\(/ && NR > 1 { split($0, a, "\""); print "exec " a[2] " " ($0 ~ /--autolaunch/ ? "dbus-launch --autolaunch" : ""); next }
+        /(open|openat)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ && !/= -1/ {
+            split($0, a, "\""); print "write " a[2]; next }
+        / (creat|rename|renameat|renameat2|unlink|unlinkat|link|symlink|truncate|rmdir)\(/ && !/= -1/ {
+            split($0, a, "\""); print "change " a[2]; next }
+        / mkdir\(/ { split($0, a, "\""); print "mkdir " a[2]; next }
+        / (socket|socketpair)\(/ && !/AF_UNIX/ { print "socket " $0; next }
+        / connect\(/ && !/= -1/ && index($0, socket) == 0 { print "connect " $0; next }
+        / bind\(/ { print "bind " $0 }
+    ' "$trace")
+    ours=$(grep -vE "$qt_own" <<<"$problems" || true)
+    [ -z "$ours" ] || { echo "$problems"; fail "the program touched more than the display: $ours"; }
+    reads=$(grep -cE '(open|openat)\(.*O_RDONLY' "$trace" || true)
+    named=$(grep -cE "$qt_own" <<<"$problems" || true)
+    echo "[figures] strace: $reads files opened for reading, no file written, one socket (the X display $display_socket); $named actions of Qt's own (D-Bus autolaunch, XDG_RUNTIME_DIR check)"
+    rm -f "$trace"
+fi
 echo "PASS ($scenario): exit code 0"
