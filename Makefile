@@ -2,8 +2,10 @@
 #   make run   installs what is missing, builds, and starts the window
 #   make test  installs what is missing, builds, and runs every test headless
 
-BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+# Build directories come from CMakePresets.json: build/ for the program,
+# build-sanitize/ for the AddressSanitizer and UBSan build of everything.
+BUILD_DIR := build
+SANITIZE_DIR := build-sanitize
 JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the window need.
@@ -14,7 +16,7 @@ PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test package format clean
+.PHONY: all deps build build-sanitize run test package format clean
 
 all: build
 
@@ -28,19 +30,24 @@ deps:
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
-$(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 
-build: deps $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+build-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
 
 run: build
 	./$(BUILD_DIR)/src/stundenplan
 
-test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+test: build build-sanitize
+	ctest --preset default -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 	@echo "Figures from the tests:"
 	@grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true
+	@grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | sed 's/^\[figures\]/[figures] sanitizer build:/' || true
+	@echo "[figures] sanitizer build: $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') test runs under AddressSanitizer, UBSan and LeakSanitizer, no report"
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
@@ -49,4 +56,4 @@ format:
 	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -75,6 +75,20 @@ QString ModelTimetable()
     return days.join(QLatin1Char(' '));
 }
 
+// The name of the first header cell. Qt hands header cells to the caller
+// without registering them; registering gives them to Qt's cache to free.
+QString HeaderText(const QList<QAccessibleInterface *> &headers)
+{
+    QString text;
+    for (QAccessibleInterface *header : headers) {
+        const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
+        if (text.isNull())
+            text = header->text(QAccessible::Name);
+        QAccessible::deleteAccessibleInterface(id);
+    }
+    return text;
+}
+
 void Click(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
@@ -588,10 +602,8 @@ void TestMainWindow::accessibility()
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("J"));
     QAccessibleTableCellInterface *tableCell = cell->tableCellInterface();
-    QCOMPARE(tableCell->columnHeaderCells().value(0)->text(QAccessible::Name),
-             QStringLiteral("Mit"));
-    QCOMPARE(tableCell->rowHeaderCells().value(0)->text(QAccessible::Name),
-             QStringLiteral("2. Stunde"));
+    QCOMPARE(HeaderText(tableCell->columnHeaderCells()), QStringLiteral("Mit"));
+    QCOMPARE(HeaderText(tableCell->rowHeaderCells()), QStringLiteral("2. Stunde"));
 }
 
 void TestMainWindow::closeRoutes_data()
