@@ -12,11 +12,11 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
 	imagemagick x11-utils libx11-dev clang-format \
-	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace
+	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace libbenchmark-dev libxtst-dev pkg-config
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-sanitize run test package format clean
+.PHONY: all deps build build-sanitize run test bench package format clean
 
 all: build
 
@@ -48,6 +48,9 @@ test: build build-sanitize
 	@grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true
 	@grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | sed 's/^\[figures\]/[figures] sanitizer build:/' || true
 	@echo "[figures] sanitizer build: $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') test runs under AddressSanitizer, UBSan and LeakSanitizer, no report"
+
+bench: build
+	bench/run.sh $(BUILD_DIR)
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

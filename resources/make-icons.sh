@@ -1,6 +1,6 @@
 #!/bin/bash
-# Regenerates the icon's PNG sizes and the Windows icon file from the vector
-# source. Needs rsvg-convert (librsvg2-bin) and icotool (icoutils); the
+# Regenerates the icon's PNG sizes, the Windows icon file and the close
+# button's image from their vector sources. Needs rsvg-convert (librsvg2-bin) and icotool (icoutils); the
 # results are committed, so a build needs neither.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,6 +9,7 @@ sizes=(256 128 64 48 32 16)
 for size in "${sizes[@]}"; do
     rsvg-convert -w "$size" -h "$size" -o "icons/stundenplan-$size.png" stundenplan.svg
 done
+rsvg-convert -w 16 -h 16 -o icons/close-16.png close.svg
 # The 256-pixel image stays PNG-compressed; the others become 32-bit bitmaps
 # with alpha.
 icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "exceptions.h"
+#include "resourceimage.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -69,9 +70,11 @@ void TApplication::Initialize()
     font.setPixelSize(12);
     setFont(font);
     // The application icon; windows without an icon of their own show it.
+    // The title bar and the taskbar use the small sizes; launchers take the
+    // installed icons. Decoding the large ones would double start-up work.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/stundenplan-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(ResourcePng(QStringLiteral(":/icons/stundenplan-%1.png").arg(size)));
     setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
     setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));

@@ -1,8 +1,7 @@
 #include "bitbtn.h"
 
 #include "form.h"
-
-#include <QStyle>
+#include "resourceimage.h"
 
 TBitBtn::TBitBtn(QWidget *parent) : TButton(parent)
 {
@@ -12,8 +11,7 @@ TBitBtn::TBitBtn(QWidget *parent) : TButton(parent)
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    setIcon(kind == bkClose ? style()->standardIcon(QStyle::SP_DialogCloseButton, nullptr, this)
-                            : QIcon());
+    setIcon(kind == bkClose ? QIcon(ResourcePng(QStringLiteral(":/icons/close-16.png"))) : QIcon());
     ApplyDefaultCaption();
 }
 

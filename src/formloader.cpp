@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "stringgrid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMetaProperty>
@@ -30,7 +31,27 @@ TNotifyEvent *EventOf(QObject *object, const QByteArray &name)
 
 } // namespace
 
-FormLoader::FormLoader(QObject *parent) : QUiLoader(parent) {}
+namespace {
+
+QStringList SavedLibraryPaths;
+
+// QUiLoader loads every Designer widget plugin (QtQuick's among them) while
+// it is constructed. Our descriptions use only Qt's own widgets and ours, so
+// the library paths are hidden from it for that moment.
+QObject *HideDesignerPlugins(QObject *parent)
+{
+    SavedLibraryPaths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    return parent;
+}
+
+} // namespace
+
+FormLoader::FormLoader(QObject *parent) : QUiLoader(HideDesignerPlugins(parent))
+{
+    QCoreApplication::setLibraryPaths(SavedLibraryPaths);
+    clearPluginPaths();
+}
 
 QString FormLoader::FindDescription(const QString &className)
 {

@@ -25,24 +25,25 @@ noform=${3:-}
 wmdelete=${4:-}
 outdir=${5:-.}
 
+log=$(mktemp)
 fail() {
     echo "FAIL ($scenario): $*" >&2
+    echo "--- the program's output:" >&2
+    cat "$log" >&2
     exit 1
 }
 
 # Our own server, on a display number that Xvfb picks.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=":$display"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb || fail "Xvfb did not start"
+display=${DISPLAY#:}
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$(mktemp -d)
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
     kill "$xvfb" 2>/dev/null
-    rm -rf "$XDG_RUNTIME_DIR"
+    rm -rf "$XDG_RUNTIME_DIR" "$log"
 }
 trap cleanup EXIT
 
@@ -87,7 +88,7 @@ geometry() {
 
 case $scenario in
 noform-ok | noform-cancel)
-    "$noform" &
+    "$noform" >"$log" 2>&1 &
     app=$!
     title=$(basename "$noform")
     dialog=$(wait_window "^$title\$") || fail "no error dialog titled $title"
@@ -117,9 +118,9 @@ if [ "$scenario" = strace ]; then
     trace=$(mktemp)
     strace -f -qq -o "$trace" \
         -e trace=execve,open,openat,creat,mkdir,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,symlink,truncate,socket,socketpair,connect,bind \
-        "$program" &
+        "$program" >"$log" 2>&1 &
 else
-    "$program" &
+    "$program" >"$log" 2>&1 &
 fi
 app=$!
 window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan"

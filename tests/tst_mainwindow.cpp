@@ -211,11 +211,12 @@ void TestMainWindow::windowSettings()
     QCOMPARE(fstundenplan->windowTitle(), QStringLiteral("Stundenplan"));
     QCOMPARE(fstundenplan->geometry(), QRect(524, 226, 446, 515));
     QCOMPARE(fstundenplan->windowState(), Qt::WindowNoState);
-    // The window shows the application icon, which has all six sizes.
+    // The window shows the application icon, at the sizes of title bars and
+    // taskbars.
     QVERIFY(!fstundenplan->testAttribute(Qt::WA_SetWindowIcon));
     QCOMPARE(fstundenplan->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
 }
 

@@ -1,0 +1,138 @@
+// Command benchmark: the window's commands on a built window (offscreen), one
+// cell write of the grid, and the number of times the timetable grid paints
+// per click.
+#include "application.h"
+#include "ustundenplan.h"
+
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+// Ten repetitions of each, reported as mean, median and spread.
+void Repeat(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(10)->ReportAggregatesOnly(true);
+}
+
+void Generate(benchmark::State &state)
+{
+    for (auto _ : state)
+        fstundenplan->bstundenplan->click();
+}
+BENCHMARK(Generate)->Name("Stundenplan erzeugen (click)")->Apply(Repeat);
+
+void GenerateHandler(benchmark::State &state)
+{
+    for (auto _ : state)
+        fstundenplan->bstundenplanClick(nullptr);
+}
+BENCHMARK(GenerateHandler)->Name("Stundenplan erzeugen (handler)")->Apply(Repeat);
+
+void Clear(benchmark::State &state)
+{
+    for (auto _ : state)
+        fstundenplan->bstundenplan_leeren->click();
+}
+BENCHMARK(Clear)->Name("Stundenplan loeschen (click)")->Apply(Repeat);
+
+void ClearStatistics(benchmark::State &state)
+{
+    for (auto _ : state)
+        fstundenplan->bstatistik_leeren->click();
+}
+BENCHMARK(ClearStatistics)->Name("Statistik loeschen (click)")->Apply(Repeat);
+
+void CellWrite(benchmark::State &state)
+{
+    const QString texts[2] = {QStringLiteral("A"), QStringLiteral("B")};
+    int i = 0;
+    for (auto _ : state)
+        fstundenplan->tstundenplan->SetCells(3, 4, texts[++i & 1]);
+}
+BENCHMARK(CellWrite)->Name("one cell write")->Apply(Repeat);
+
+// Prints the medians beside their targets once the runs are done.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    Reporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run &run : reports)
+            if (run.aggregate_name == "median")
+                m_medians.emplace_back(
+                    run.run_name.function_name,
+                    run.GetAdjustedRealTime() /
+                        (run.time_unit == benchmark::kNanosecond ? 1000.0 : 1.0));
+    }
+    void Summarise() const
+    {
+        std::printf("\nMedians (us):\n");
+        for (const auto &[name, us] : m_medians) {
+            std::printf("  %-32s %9.2f", name.c_str(), us);
+            if (name.find("erzeugen") != std::string::npos)
+                std::printf("   target at most 50 us: %s", us <= 50 ? "met" : "missed");
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> m_medians;
+};
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    application.Initialize();
+    RequireDerivedFormResource = true;
+    Application->CreateForm(fstundenplan);
+    fstundenplan->show();
+    if (!QTest::qWaitForWindowExposed(fstundenplan))
+        return 1;
+
+    // Paints of the timetable grid's cells per click, all repaints settled.
+    PaintCounter counter;
+    fstundenplan->tstundenplan->viewport()->installEventFilter(&counter);
+    constexpr int clicks = 20;
+    int total = 0;
+    for (int i = 0; i < clicks; ++i) {
+        QTest::qWait(20);
+        counter.paints = 0;
+        fstundenplan->bstundenplan->click();
+        QTest::qWait(20);
+        total += counter.paints;
+    }
+    std::printf("Timetable grid paints per \"Stundenplan erzeugen\" click: %.2f (target 1)\n\n",
+                double(total) / clicks);
+
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summarise();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,169 @@
+// Start-up benchmark: starts a program, waits until its window titled
+// "Stundenplan" is mapped, types c, and waits for the program to end.
+// Measures the whole process: wall time from start to exit, CPU time (user
+// and system) and peak resident memory. Programs are run alternately.
+//
+//   startbench RUNS NAME=PROGRAM NAME=PROGRAM
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double wallMs;
+    double cpuMs;
+    double peakMiB;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool IsOurWindow(Display *display, Window window)
+{
+    char *name = nullptr;
+    if (!XFetchName(display, window, &name) || !name)
+        return false;
+    const bool ours = std::strcmp(name, "Stundenplan") == 0;
+    XFree(name);
+    return ours;
+}
+
+// Waits for a MapNotify of a window titled "Stundenplan"; 0 after 20 s.
+Window WaitForWindow(Display *display)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const int fd = ConnectionNumber(display);
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && IsOurWindow(display, event.xmap.window))
+                return event.xmap.window;
+        }
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(fd, &fds);
+        timeval timeout{0, 100000};
+        select(fd + 1, &fds, nullptr, nullptr, &timeout);
+    }
+    return 0;
+}
+
+bool Measure(const char *program, Sample &sample)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return false;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program, program, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const Window window = WaitForWindow(display);
+    if (!window) {
+        std::fprintf(stderr, "%s: no window\n", program);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        XCloseDisplay(display);
+        return false;
+    }
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode c = XKeysymToKeycode(display, XK_c);
+    XTestFakeKeyEvent(display, c, True, CurrentTime);
+    XTestFakeKeyEvent(display, c, False, CurrentTime);
+    XFlush(display);
+
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    XCloseDisplay(display);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: ended with status %d\n", program, status);
+        return false;
+    }
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    sample.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+    sample.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    sample.peakMiB = usage.ru_maxrss / 1024.0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s RUNS NAME=PROGRAM NAME=PROGRAM\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    std::vector<std::string> names, programs;
+    for (int i = 2; i < 4; ++i) {
+        const std::string arg = argv[i];
+        const size_t eq = arg.find('=');
+        names.push_back(arg.substr(0, eq));
+        programs.push_back(arg.substr(eq + 1));
+    }
+    std::vector<std::vector<Sample>> samples(2);
+    for (int run = 0; run < runs; ++run) {
+        for (int p = 0; p < 2; ++p) {
+            Sample sample{};
+            if (!Measure(programs[p].c_str(), sample))
+                return 1;
+            samples[p].push_back(sample);
+        }
+    }
+
+    double medians[2][3];
+    for (int p = 0; p < 2; ++p) {
+        std::vector<double> wall, cpu, peak;
+        for (const Sample &s : samples[p]) {
+            wall.push_back(s.wallMs);
+            cpu.push_back(s.cpuMs);
+            peak.push_back(s.peakMiB);
+        }
+        medians[p][0] = Median(cpu);
+        medians[p][1] = Median(wall);
+        medians[p][2] = Median(peak);
+    }
+    std::printf("Start to close, median of %d runs each (alternating):\n", runs);
+    std::printf("  %-12s %10s %10s %14s\n", "", "CPU ms", "wall ms", "peak RSS MiB");
+    for (int p = 0; p < 2; ++p)
+        std::printf("  %-12s %10.1f %10.1f %14.1f\n", names[p].c_str(), medians[p][0],
+                    medians[p][1], medians[p][2]);
+    const double cpuRatio = medians[0][0] / medians[1][0];
+    const double wallRatio = medians[0][1] / medians[1][1];
+    const double memRatio = medians[0][2] / medians[1][2];
+    std::printf("  %-12s %10.2f %10.2f %14.2f\n", "ratio", cpuRatio, wallRatio, memRatio);
+    std::printf("  targets: CPU time at most 1.30 x the baseline's (%s), peak memory at most "
+                "1.30 x (%s)\n",
+                cpuRatio <= 1.30 ? "met" : "missed", memRatio <= 1.30 ? "met" : "missed");
+    return 0;
+}
