@@ -2,10 +2,10 @@
 // write seam. Each function runs in a process of its own: the window is
 // created once per run, and some of them end the run.
 #include "randomsource.h"
+#include "testfonts.h"
 #include "testmain.h"
 #include "ustundenplan.h"
 
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -180,20 +180,10 @@ void TestErrorInjection::fontEdges()
     QFETCH(bool, statisticsFits);
 
     // A default font of that text height, before the window is built.
-    QFont font = QApplication::font();
-    bool found = false;
-    for (const QString &family : QStringList{font.family()} + QFontDatabase::families()) {
-        font.setFamily(family);
-        for (int size = 6; size < 60 && !found; ++size) {
-            font.setPixelSize(size);
-            found = QFontMetrics(font).height() == textHeight;
-        }
-        if (found)
-            break;
-    }
-    if (!found)
+    const std::optional<QFont> font = FontWithTextHeight(textHeight);
+    if (!font)
         QSKIP("no installed font has this text height");
-    QApplication::setFont(font);
+    QApplication::setFont(*font);
     Application->CreateForm(fstundenplan);
     fstundenplan->show();
     QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));

@@ -1,10 +1,10 @@
 #include "exceptions.h"
 #include "stringgrid.h"
+#include "testfonts.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -476,25 +476,12 @@ void TestStringGrid::fontFit()
     QFETCH(bool, rowsFit);
     QFETCH(bool, scrollBars);
 
-    // A font of exactly this text height: the default family if it has one,
-    // else any installed family.
-    QFont font = QApplication::font();
-    bool found = false;
-    const QStringList families = QStringList{font.family()} + QFontDatabase::families();
-    for (const QString &family : families) {
-        font.setFamily(family);
-        for (int pixelSize = 6; pixelSize < 60 && !found; ++pixelSize) {
-            font.setPixelSize(pixelSize);
-            found = QFontMetrics(font).height() == textHeight;
-        }
-        if (found)
-            break;
-    }
-    if (!found)
+    const std::optional<QFont> font = FontWithTextHeight(textHeight);
+    if (!font)
         QSKIP("no installed font has this text height");
 
     QWidget host;
-    host.setFont(font);
+    host.setFont(*font);
     host.resize(460, 300);
     // The row height is taken from the font when the grid is created.
     auto *grid = new TStringGrid(&host);
