@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "exceptions.h"
 #include "resourceimage.h"
 
 #include <QClipboard>
@@ -151,8 +150,6 @@ QString TApplication::MessageOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Exception &e) {
-        return e.Message();
     } catch (const std::bad_alloc &) {
         return QStringLiteral("Out of memory");
     } catch (const std::exception &e) {

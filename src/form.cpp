@@ -62,23 +62,14 @@ void TForm::keyPressEvent(QKeyEvent *event)
 
 bool TForm::ClickAccessKey(QChar key)
 {
+    // Qt turns a caption's "&x" into the shortcut Alt+X, whatever the case of x.
+    const QKeySequence typed(QKeyCombination(Qt::AltModifier, Qt::Key(key.toUpper().unicode())));
     const auto buttons = findChildren<QAbstractButton *>();
     for (QAbstractButton *button : buttons) {
-        if (!button->isVisible() || !button->isEnabled() || button->window() != this)
-            continue;
-        const QString caption = button->text();
-        for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-            if (caption.at(i) != QLatin1Char('&'))
-                continue;
-            if (caption.at(i + 1) == QLatin1Char('&')) {
-                ++i; // "&&" stands for a plain ampersand
-                continue;
-            }
-            if (caption.at(i + 1).toCaseFolded() == key.toCaseFolded()) {
-                button->click();
-                return true;
-            }
-            break;
+        if (button->isVisible() && button->isEnabled() && button->window() == this &&
+            QKeySequence::mnemonic(button->text()) == typed) {
+            button->click();
+            return true;
         }
     }
     return false;

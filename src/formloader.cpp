@@ -29,10 +29,6 @@ TNotifyEvent *EventOf(QObject *object, const QByteArray &name)
     return nullptr;
 }
 
-} // namespace
-
-namespace {
-
 QStringList SavedLibraryPaths;
 
 // QUiLoader loads every Designer widget plugin (QtQuick's among them) while
@@ -50,7 +46,6 @@ QObject *HideDesignerPlugins(QObject *parent)
 FormLoader::FormLoader(QObject *parent) : QUiLoader(HideDesignerPlugins(parent))
 {
     QCoreApplication::setLibraryPaths(SavedLibraryPaths);
-    clearPluginPaths();
 }
 
 QString FormLoader::FindDescription(const QString &className)

@@ -15,17 +15,6 @@ bool TNotifyEvent::Bind(QObject *target, const QString &name)
     return true;
 }
 
-void TNotifyEvent::Unbind()
-{
-    m_target.clear();
-    m_method = QMetaMethod();
-}
-
-QString TNotifyEvent::HandlerName() const
-{
-    return m_method.isValid() ? QString::fromLatin1(m_method.name()) : QString();
-}
-
 void TNotifyEvent::Fire(QObject *sender) const
 {
     if (!IsBound())

@@ -13,9 +13,7 @@ public:
     // Binds the event to target's slot `name(QObject *Sender)`; false when the
     // target has no such slot.
     bool Bind(QObject *target, const QString &name);
-    void Unbind();
     bool IsBound() const { return m_target && m_method.isValid(); }
-    QString HandlerName() const;
 
     // Runs the bound handler, if any, with sender as its Sender.
     void Fire(QObject *sender) const;

@@ -14,6 +14,13 @@ QString Letter(int code)
     return QString(QChar(code));
 }
 
+// Writes a lesson into the timetable and keeps STPL to what the cell holds.
+void WriteLesson(TStringGrid *timetable, int S, int Z, const QString &text)
+{
+    timetable->SetCells(S, Z, text);
+    STPL[S][Z] = timetable->Cells(S, Z).at(0).toLatin1();
+}
+
 } // namespace
 
 void Tfstundenplan::FormCreate(QObject *Sender)
@@ -40,10 +47,8 @@ void Tfstundenplan::bstundenplanClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
     for (int S = 1; S <= Days; ++S) {
-        for (int Z = 1; Z <= Periods; ++Z) {
-            tstundenplan->SetCells(S, Z, Letter(65 + Random(10)));
-            STPL[S][Z] = tstundenplan->Cells(S, Z).at(0).toLatin1();
-        }
+        for (int Z = 1; Z <= Periods; ++Z)
+            WriteLesson(tstundenplan, S, Z, Letter(65 + Random(10)));
     }
 }
 
@@ -52,10 +57,8 @@ void Tfstundenplan::bstundenplan_leerenClick(QObject *Sender)
     Q_UNUSED(Sender);
     // A space, not the empty text: the cells stay written, and STPL follows.
     for (int S = 1; S <= Days; ++S) {
-        for (int Z = 1; Z <= Periods; ++Z) {
-            tstundenplan->SetCells(S, Z, QStringLiteral(" "));
-            STPL[S][Z] = tstundenplan->Cells(S, Z).at(0).toLatin1();
-        }
+        for (int Z = 1; Z <= Periods; ++Z)
+            WriteLesson(tstundenplan, S, Z, QStringLiteral(" "));
     }
 }
 
