@@ -19,7 +19,7 @@ echo
 # Our own X server, so that nothing else draws or takes the input.
 source "$(dirname "$0")/../tests/xvfb.sh"
 start_xvfb
-trap 'kill $xvfb 2>/dev/null' EXIT
+trap stop_xvfb EXIT
 export XDG_RUNTIME_DIR=$(mktemp -d)
 unset QT_QPA_PLATFORM
 

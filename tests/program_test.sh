@@ -42,7 +42,7 @@ export XDG_RUNTIME_DIR=$(mktemp -d)
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
+    stop_xvfb
     rm -rf "$XDG_RUNTIME_DIR" "$log"
 }
 trap cleanup EXIT

@@ -1,11 +1,13 @@
 # Sourced by the scripts that need an X server of their own: starts Xvfb on
 # a free display, waits until it answers, and exports DISPLAY. Sets $xvfb to
-# its process id; the caller kills it.
+# its process id; the caller ends it with stop_xvfb. The server runs with
+# -noreset: it would otherwise reset when the readiness probe disconnects,
+# and refuse a client that connects in that moment.
 start_xvfb() {
     local attempt fd display
     for attempt in 1 2 3; do
         exec {fd}<> <(:)
-        Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb=$!
         if read -r -t 10 -u "$fd" display; then
             exec {fd}>&-
@@ -20,9 +22,15 @@ start_xvfb() {
         else
             exec {fd}>&-
         fi
-        kill "$xvfb" 2>/dev/null
-        wait "$xvfb" 2>/dev/null
+        stop_xvfb
     done
     echo "Xvfb did not start" >&2
     return 1
+}
+
+# Ends the server and waits until it is gone, so that it has given up its
+# display before the next test starts a server of its own.
+stop_xvfb() {
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
 }
