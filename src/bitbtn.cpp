@@ -29,16 +29,14 @@ void TBitBtn::ApplyDefaultCaption()
 
 void TBitBtn::Click()
 {
-    QWidget *window = this->window();
-    const bool modal = window && window->isModal();
-    if (m_kind == bkClose && (m_modalResult == mrNone || (m_modalResult == mrClose && !modal))) {
-        if (auto *form = qobject_cast<TForm *>(window))
-            form->Close();
-        else if (window)
-            window->close();
+    // A close button closes its window unless a modal window is to take
+    // its modal result; the ordinary click, with its handler, does not take
+    // place.
+    auto *form = qobject_cast<TForm *>(window());
+    if (m_kind == bkClose && form &&
+        (m_modalResult == 0 || (m_modalResult == mrClose && !form->isModal()))) {
+        form->Close();
         return;
     }
-    if (auto *form = qobject_cast<TForm *>(window))
-        form->SetModalResult(m_modalResult);
     TButton::Click();
 }

@@ -39,7 +39,7 @@ class Tfstundenplan : public TForm
     Q_PROPERTY(TStringGrid *tstundenplan MEMBER tstundenplan)
 
 public:
-    using TForm::TForm;
+    Tfstundenplan();
 
     TBitBtn *BitBtn1 = nullptr;
     TButton *bstundenplan = nullptr;
@@ -50,8 +50,7 @@ public:
     TStringGrid *tstatistik = nullptr;
     TStringGrid *tstundenplan = nullptr;
 
-public slots:
-    // Event handlers, bound by name from the stored description.
+    // Event handlers, published by name for the stored description to bind.
     void bstatistikClick(QObject *Sender);
     void bstatistik_leerenClick(QObject *Sender);
     void bstundenplanClick(QObject *Sender);

@@ -1,6 +1,4 @@
-#include "randomsource.h"
-#include "testmain.h"
-#include "ustundenplan.h"
+#include "programrun.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -11,7 +9,9 @@
 
 namespace {
 
-const QStringList DayLabels{"Mon", "Die", "Mit", "Don", "Fre"};
+// How a close request reaches the window.
+enum class CloseRoute { Key, Mouse, CloseBox };
+
 const QString Worked1 = "EJHJABDJ BCADBDDG DJFIEDGF CEICAFGJ EEFEBJBH";
 const QString Worked2 = "IHJIDAGF IIIIAIAC BAIGAFEG JEFBGCDB GHIEAAHG";
 const QString Blank = "                                            ";
@@ -43,38 +43,6 @@ struct Snapshot
     bool operator==(const Snapshot &) const = default;
 };
 
-// The 40 lessons, day by day, each day's periods from top to bottom.
-QString Timetable()
-{
-    QStringList days;
-    for (int d = 1; d <= Days; ++d) {
-        QString day;
-        for (int p = 1; p <= Periods; ++p)
-            day += fstundenplan->tstundenplan->Cells(d, p);
-        days << day;
-    }
-    return days.join(QLatin1Char(' '));
-}
-
-// Every lesson holds one subject letter.
-bool Filled()
-{
-    static const QRegularExpression letters(QStringLiteral("^([A-J]{8} ){4}[A-J]{8}$"));
-    return letters.match(Timetable()).hasMatch();
-}
-
-QString ModelTimetable()
-{
-    QStringList days;
-    for (int d = 1; d <= Days; ++d) {
-        QString day;
-        for (int p = 1; p <= Periods; ++p)
-            day += QLatin1Char(STPL[d][p]);
-        days << day;
-    }
-    return days.join(QLatin1Char(' '));
-}
-
 // The name of the first header cell. Qt hands header cells to the caller
 // without registering them; registering gives them to Qt's cache to free.
 QString HeaderText(const QList<QAccessibleInterface *> &headers)
@@ -89,21 +57,19 @@ QString HeaderText(const QList<QAccessibleInterface *> &headers)
     return text;
 }
 
-void Click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 } // namespace
+
+Q_DECLARE_METATYPE(CloseRoute)
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
 
-    // These run first, before any click has moved the focus or written a cell.
+    void builtBeforeShown();
     void focusAtStart();
     void startState();
     void statisticsClearAtStart();
@@ -123,6 +89,8 @@ private slots:
     void statisticsClearResets();
     void statistikChangesNothing_data();
     void statistikChangesNothing();
+    void paintsPerCommand_data();
+    void paintsPerCommand();
 
     void tabOrder();
     void arrowKeysOnButtons_data();
@@ -139,20 +107,33 @@ private slots:
 
 private:
     void Focus(QWidget *w);
+
+    std::unique_ptr<ProgramRun> m_run;
 };
 
-void TestMainWindow::initTestCase()
+void TestMainWindow::init()
 {
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(ShowMainWindow());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_run.reset();
+}
+
+void TestMainWindow::builtBeforeShown()
+{
+    // A window of its own, built as start-up builds it and not yet shown.
+    delete fstundenplan;
     Application->CreateForm(fstundenplan);
     QVERIFY(fstundenplan);
     QCOMPARE(Application->MainForm(), fstundenplan);
     QVERIFY(!Application->Terminated());
     // Labels are written before the window is first shown.
     QCOMPARE(fstundenplan->tstundenplan->Cells(1, 0), QStringLiteral("Mon"));
+    QCOMPARE(fstundenplan->tstatistik->Cells(0, 0), QStringLiteral("Fächer"));
     QVERIFY(!fstundenplan->isVisible());
-    fstundenplan->show();
-    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
 }
 
 void TestMainWindow::startState()
@@ -437,6 +418,56 @@ void TestMainWindow::statistikChangesNothing()
     QCOMPARE(RandomSource::Global().SeedValue(), seed);
 }
 
+void TestMainWindow::paintsPerCommand_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("timetablePaints");
+    QTest::addColumn<int>("statisticsPaints");
+
+    // The cells a command writes are painted together, once, after it has
+    // returned; a command that changes nothing paints nothing.
+    QTest::newRow("generate") << QStringList{} << "bstundenplan" << 1 << 0;
+    QTest::newRow("generate again") << QStringList{"bstundenplan"} << "bstundenplan" << 1 << 0;
+    QTest::newRow("clear") << QStringList{"bstundenplan"} << "bstundenplan_leeren" << 1 << 0;
+    QTest::newRow("statistics clear") << QStringList{} << "bstatistik_leeren" << 0 << 0;
+    QTest::newRow("statistics") << QStringList{"bstundenplan"} << "bstatistik" << 0 << 0;
+}
+
+void TestMainWindow::paintsPerCommand()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, command);
+    QFETCH(int, timetablePaints);
+    QFETCH(int, statisticsPaints);
+    for (const QString &name : before)
+        fstundenplan->findChild<QAbstractButton *>(name)->click();
+
+    class PaintCounter : public QObject
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } timetable, statistics;
+    QTest::qWait(50); // every paint from showing the window and from before
+    fstundenplan->tstundenplan->viewport()->installEventFilter(&timetable);
+    fstundenplan->tstatistik->viewport()->installEventFilter(&statistics);
+
+    // A click that leaves the focus where it is, so that only the command
+    // changes what the grids show.
+    fstundenplan->findChild<QAbstractButton *>(command)->click();
+    QTest::qWait(50);
+    QCOMPARE(timetable.paints, timetablePaints);
+    QCOMPARE(statistics.paints, statisticsPaints);
+}
+
 void TestMainWindow::Focus(QWidget *w)
 {
     w->setFocus(Qt::OtherFocusReason);
@@ -609,51 +640,49 @@ void TestMainWindow::accessibility()
 
 void TestMainWindow::closeRoutes_data()
 {
-    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<CloseRoute>("route");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
 
-    QTest::newRow("C in the timetable") << "C"
-                                        << "tstundenplan";
-    QTest::newRow("c on a button") << "c"
-                                   << "bstatistik";
-    QTest::newRow("c in the statistics") << "c"
-                                         << "tstatistik";
-    QTest::newRow("Alt+C on a button") << "Alt+C"
-                                       << "bstundenplan";
-    QTest::newRow("Alt+c in the timetable") << "Alt+c"
-                                            << "tstundenplan";
-    QTest::newRow("Enter on the close button") << "Enter"
-                                               << "BitBtn1";
-    QTest::newRow("mouse on the close button") << "mouse"
-                                               << "tstundenplan";
-    QTest::newRow("close box") << "close box"
-                               << "tstundenplan";
+    const int shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    QTest::newRow("C in the timetable")
+        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << shift;
+    QTest::newRow("c on a button") << "bstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
+    QTest::newRow("c in the statistics") << "tstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
+    QTest::newRow("Alt+C on a button")
+        << "bstundenplan" << CloseRoute::Key << int(Qt::Key_C) << (alt | shift);
+    QTest::newRow("Alt+c in the timetable")
+        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << alt;
+    QTest::newRow("Enter on the close button")
+        << "BitBtn1" << CloseRoute::Key << int(Qt::Key_Return) << 0;
+    QTest::newRow("mouse on the close button") << "tstundenplan" << CloseRoute::Mouse << 0 << 0;
+    QTest::newRow("close box") << "tstundenplan" << CloseRoute::CloseBox << 0 << 0;
 }
 
 void TestMainWindow::closeRoutes()
 {
-    QFETCH(QString, route);
     QFETCH(QString, focus);
+    QFETCH(CloseRoute, route);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     Click(fstundenplan->bstundenplan);
     auto *target = fstundenplan->findChild<QWidget *>(focus);
     Focus(target);
     QSignalSpy terminating(Application, &TApplication::Terminating);
     const Snapshot before = Snapshot::Take();
 
-    if (route == QLatin1String("C"))
-        QTest::keyClick(target, Qt::Key_C, Qt::ShiftModifier);
-    else if (route == QLatin1String("c"))
-        QTest::keyClick(target, Qt::Key_C);
-    else if (route == QLatin1String("Alt+C"))
-        QTest::keyClick(target, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
-    else if (route == QLatin1String("Alt+c"))
-        QTest::keyClick(target, Qt::Key_C, Qt::AltModifier);
-    else if (route == QLatin1String("Enter"))
-        QTest::keyClick(target, Qt::Key_Return);
-    else if (route == QLatin1String("mouse"))
+    switch (route) {
+    case CloseRoute::Key:
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        break;
+    case CloseRoute::Mouse:
         Click(fstundenplan->BitBtn1);
-    else
+        break;
+    case CloseRoute::CloseBox:
         fstundenplan->close();
+        break;
+    }
 
     QCOMPARE(terminating.count(), 1);
     QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
@@ -663,5 +692,5 @@ void TestMainWindow::closeRoutes()
     QCOMPARE(Application->MainForm(), fstundenplan);
 }
 
-STUNDENPLAN_TEST_MAIN(TestMainWindow)
+QTEST_APPLESS_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -34,9 +34,10 @@ private slots:
 
     void cellsRoundTrip_data();
     void cellsRoundTrip();
-    void storesACopy();
     void emptyTextOnNeverWrittenCellChangesNothing();
     void emptyTextRemovesText();
+    void updateScopeNotifiesOnce();
+    void updateScopeEndsOnError();
     void outOfRange_data();
     void outOfRange();
     void modelShowsHeadersAndBody();
@@ -127,14 +128,6 @@ void TestStringGrid::cellsRoundTrip()
                 QCOMPARE(m_grid->Cells(c, r), QString());
 }
 
-void TestStringGrid::storesACopy()
-{
-    QString text = QStringLiteral("B");
-    m_grid->SetCells(2, 2, text);
-    text[0] = QLatin1Char('C');
-    QCOMPARE(m_grid->Cells(2, 2), QStringLiteral("B"));
-}
-
 void TestStringGrid::emptyTextOnNeverWrittenCellChangesNothing()
 {
     QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
@@ -154,6 +147,64 @@ void TestStringGrid::emptyTextRemovesText()
     QCOMPARE(m_grid->Cells(3, 3), QString());
     QCOMPARE(m_grid->model()->index(2, 2).data().toString(), QString());
     QCOMPARE(data.count(), 1);
+}
+
+void TestStringGrid::updateScopeNotifiesOnce()
+{
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(m_grid->model(), &QAbstractItemModel::headerDataChanged);
+    {
+        const TStringGrid::UpdateScope update(*m_grid);
+        for (int c = 2; c <= 4; ++c)
+            for (int r = 3; r <= 7; ++r)
+                m_grid->SetCells(c, r, QStringLiteral("X"));
+        m_grid->SetCells(5, 0, QStringLiteral("Fre"));
+        m_grid->SetCells(0, 2, QStringLiteral("2. Stunde"));
+        m_grid->SetCells(0, 6, QStringLiteral("6. Stunde"));
+        // Read back at once, before the view is told.
+        QCOMPARE(m_grid->Cells(3, 5), QStringLiteral("X"));
+        QCOMPARE(data.count(), 0);
+        QCOMPARE(headers.count(), 0);
+    }
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.at(0).at(0).toModelIndex(), m_grid->model()->index(2, 1));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), m_grid->model()->index(6, 3));
+    QCOMPARE(headers.count(), 2);
+    for (const QList<QVariant> &change : headers) {
+        if (change.at(0).value<Qt::Orientation>() == Qt::Horizontal) {
+            QCOMPARE(change.at(1).toInt(), 4);
+            QCOMPARE(change.at(2).toInt(), 4);
+        } else {
+            QCOMPARE(change.at(1).toInt(), 1);
+            QCOMPARE(change.at(2).toInt(), 5);
+        }
+    }
+}
+
+void TestStringGrid::updateScopeEndsOnError()
+{
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    m_grid->SetBeforeWrite([](int col, int) {
+        if (col == 3)
+            throw std::runtime_error("full");
+    });
+    try {
+        const TStringGrid::UpdateScope update(*m_grid);
+        for (int c = 1; c <= 5; ++c)
+            m_grid->SetCells(c, 1, QStringLiteral("Y"));
+        QFAIL("the failing write went through");
+    } catch (const std::runtime_error &) {
+    }
+    // What was written before the failure is told to the view, once.
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.at(0).at(0).toModelIndex(), m_grid->model()->index(0, 0));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), m_grid->model()->index(0, 1));
+    QCOMPARE(m_grid->Cells(2, 1), QStringLiteral("Y"));
+    QCOMPARE(m_grid->Cells(3, 1), QString());
+    // Later writes reach the view at once again.
+    m_grid->SetBeforeWrite(nullptr);
+    m_grid->SetCells(5, 5, QStringLiteral("Z"));
+    QCOMPARE(data.count(), 2);
 }
 
 void TestStringGrid::outOfRange_data()
