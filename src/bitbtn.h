@@ -1,5 +1,6 @@
 // A button with a stock image and caption for its kind. A close button closes
-// its window instead of raising its click event.
+// its window instead of raising its click event. The image and the caption
+// are centred together, with ImageSpacing pixels between them.
 #pragma once
 
 #include "button.h"
@@ -18,6 +19,7 @@ public:
 
     // The modal result of a close button.
     static constexpr int mrClose = 11;
+    static constexpr int ImageSpacing = 4;
 
     explicit TBitBtn(QWidget *parent = nullptr);
 
@@ -30,6 +32,7 @@ public:
 
 protected:
     void Click() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ApplyDefaultCaption();

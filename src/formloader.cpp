@@ -4,6 +4,7 @@
 #include "bitbtn.h"
 #include "exceptions.h"
 #include "form.h"
+#include "label.h"
 #include "stringgrid.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,8 @@ QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, con
         widget = new TBitBtn(parent);
     else if (className == QLatin1String("TButton"))
         widget = new TButton(parent);
+    else if (className == QLatin1String("TLabel"))
+        widget = new TLabel(parent);
     else
         return QUiLoader::createWidget(className, parent, name);
     widget->setObjectName(name);

@@ -526,32 +526,48 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
     return QTableView::selectionCommand(index, event);
 }
 
+void TStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_rangeDrag =
+        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_rangeDrag = false;
+}
+
 void TStringGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // Qt grows a dragged range only while the pointer is over a cell; here
     // it follows the pointer to the edge cells beyond the last row and
-    // column and outside the grid, and Qt's scrolling at the edges still
-    // sees where the pointer is.
+    // column and outside the grid. Where the cells reach beyond the view,
+    // the pointer's own position stands.
     const int lastCol = m_model->columnCount() - 1;
     const int lastRow = m_model->rowCount() - 1;
-    if (state() == DragSelectingState && (event->buttons() & Qt::LeftButton) && lastCol >= 0 &&
-        lastRow >= 0) {
-        const QPointF at = event->position();
-        const QPointF clamped(
-            qBound<qreal>(columnViewportPosition(0), at.x(),
-                          columnViewportPosition(lastCol) + columnWidth(lastCol) - 1),
-            qBound<qreal>(rowViewportPosition(0), at.y(),
-                          rowViewportPosition(lastRow) + rowHeight(lastRow) - 1));
-        if (clamped != at) {
-            QMouseEvent moved(event->type(), clamped, event->scenePosition() + (clamped - at),
-                              event->globalPosition() + (clamped - at), event->button(),
-                              event->buttons(), event->modifiers(), event->source());
-            QTableView::mouseMoveEvent(&moved);
-            event->setAccepted(moved.isAccepted());
-            return;
-        }
+    if (!m_rangeDrag || !(event->buttons() & Qt::LeftButton) || lastCol < 0 || lastRow < 0) {
+        QTableView::mouseMoveEvent(event);
+        return;
     }
-    QTableView::mouseMoveEvent(event);
+    const QPointF at = event->position();
+    const QPointF clamped(qBound<qreal>(columnViewportPosition(0), at.x(),
+                                        columnViewportPosition(lastCol) + columnWidth(lastCol) - 1),
+                          qBound<qreal>(rowViewportPosition(0), at.y(),
+                                        rowViewportPosition(lastRow) + rowHeight(lastRow) - 1));
+    QMouseEvent moved(event->type(), clamped, event->scenePosition() + (clamped - at),
+                      event->globalPosition() + (clamped - at), event->button(), event->buttons(),
+                      event->modifiers(), event->source());
+    QTableView::mouseMoveEvent(&moved);
+    event->setAccepted(moved.isAccepted());
+    // Qt scrolls towards a pointer outside the view only once it stops on
+    // the current cell; the grid scrolls as soon as the pointer leaves. Qt's
+    // own scrolling steps send synthesized moves, which must not restart it.
+    if (!viewport()->rect().contains(clamped.toPoint()) &&
+        event->source() != Qt::MouseEventSynthesizedByQt)
+        startAutoScroll();
 }
 
 bool TStringGrid::eventFilter(QObject *watched, QEvent *event)

@@ -84,7 +84,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
@@ -99,4 +101,5 @@ private:
     int m_defaultRowHeight;
     TScrollStyle m_scrollBars = ssAutoBoth;
     std::function<void(int col, int row)> m_beforeWrite;
+    bool m_rangeDrag = false; // the left button went down on a cell
 };

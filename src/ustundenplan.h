@@ -19,9 +19,8 @@
 #include "button.h"
 #include "form.h"
 #include "indexedarray.h"
+#include "label.h"
 #include "stringgrid.h"
-
-#include <QLabel>
 
 #include <cstdint>
 
@@ -34,7 +33,7 @@ class Tfstundenplan : public TForm
     Q_PROPERTY(TButton *bstatistik MEMBER bstatistik)
     Q_PROPERTY(TButton *bstundenplan_leeren MEMBER bstundenplan_leeren)
     Q_PROPERTY(TButton *bstatistik_leeren MEMBER bstatistik_leeren)
-    Q_PROPERTY(QLabel *lthema MEMBER lthema)
+    Q_PROPERTY(TLabel *lthema MEMBER lthema)
     Q_PROPERTY(TStringGrid *tstatistik MEMBER tstatistik)
     Q_PROPERTY(TStringGrid *tstundenplan MEMBER tstundenplan)
 
@@ -46,7 +45,7 @@ public:
     TButton *bstatistik = nullptr;
     TButton *bstundenplan_leeren = nullptr;
     TButton *bstatistik_leeren = nullptr;
-    QLabel *lthema = nullptr;
+    TLabel *lthema = nullptr;
     TStringGrid *tstatistik = nullptr;
     TStringGrid *tstundenplan = nullptr;
 

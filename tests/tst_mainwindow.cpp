@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -80,6 +82,9 @@ private slots:
     void controls();
     void fieldsHoldTheControls();
     void labelsFit();
+    void titleSizesItself_data();
+    void titleSizesItself();
+    void closeButtonImageSpacing();
 
     void workedExample();
     void generateAfterClear();
@@ -210,8 +215,7 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("accessibleName");
 
     QTest::newRow("lthema") << "lthema"
-                            << "QLabel" << QRect(28, 17, 309, 24)
-                            << "Stundenplan für Kim Platzhalter"
+                            << "TLabel" << QRect() << "Stundenplan für Kim Platzhalter"
                             << "Stundenplan für Kim Platzhalter";
     QTest::newRow("tstundenplan") << "tstundenplan"
                                   << "TStringGrid" << QRect(31, 55, 401, 209) << QString()
@@ -248,9 +252,13 @@ void TestMainWindow::controls()
     auto *control = fstundenplan->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
-    QCOMPARE(control->geometry(), geometry);
+    // The title's size is its text's (titleSizesItself).
+    if (geometry.isNull())
+        QCOMPARE(control->pos(), QPoint(28, 17));
+    else
+        QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->accessibleName(), accessibleName);
-    if (auto *label = qobject_cast<QLabel *>(control)) {
+    if (auto *label = qobject_cast<TLabel *>(control)) {
         QCOMPARE(label->text(), text);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
@@ -293,6 +301,92 @@ void TestMainWindow::labelsFit()
         QVERIFY(grid->ColCount() * grid->DefaultColWidth() <= grid->width() - 4);
     }
     QVERIFY(fstundenplan->tstundenplan->fontMetrics().height() <= 15);
+}
+
+void TestMainWindow::titleSizesItself_data()
+{
+    QTest::addColumn<QString>("family");
+    // The description's Arial, served by Liberation Sans with the same
+    // metrics, and two faces of other widths.
+    QTest::newRow("as stored") << QString();
+    QTest::newRow("wider face") << "DejaVu Sans";
+    QTest::newRow("narrower face") << "DejaVu Sans Condensed";
+}
+
+void TestMainWindow::titleSizesItself()
+{
+    QFETCH(QString, family);
+    TLabel *title = fstundenplan->lthema;
+    if (!family.isEmpty()) {
+        if (!QFontDatabase::hasFamily(family))
+            QSKIP("the face is not installed");
+        QFont font = title->font();
+        font.setFamily(family);
+        title->setFont(font);
+    }
+    const QFontMetrics metrics = title->fontMetrics();
+    const QString text = QStringLiteral("Stundenplan für Kim Platzhalter");
+    QCOMPARE(title->text(), text);
+    QCOMPARE(title->pos(), QPoint(28, 17));
+    // As high as the font's text, as wide as the text (and its last glyph's
+    // ink, which may reach a pixel past its advance).
+    QCOMPARE(title->height(), metrics.height());
+    const int advance = metrics.horizontalAdvance(text);
+    QVERIFY2(
+        title->width() >= advance && title->width() <= advance + 2,
+        qPrintable(QStringLiteral("%1 for an advance of %2").arg(title->width()).arg(advance)));
+    // The label shows every pixel of the text: as much ink as the same text
+    // drawn with room to spare.
+    QImage spare(title->width() + 40, title->height(), QImage::Format_RGB32);
+    spare.fill(title->palette().color(QPalette::Window));
+    {
+        QPainter painter(&spare);
+        painter.setFont(title->font());
+        painter.setPen(title->palette().color(QPalette::WindowText));
+        painter.drawText(QRect(QPoint(0, 0), spare.size()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160;
+        return dark;
+    };
+    QCOMPARE(ink(title->grab().toImage()), ink(spare));
+}
+
+void TestMainWindow::closeButtonImageSpacing()
+{
+    // The close button as it is painted, with a solid image in place of the
+    // cross, so that the image's last column can be found.
+    TBitBtn *close = fstundenplan->BitBtn1;
+    QPixmap solid(16, 16);
+    solid.fill(QColor(0, 0, 255));
+    close->setIcon(QIcon(solid));
+    const QImage button = close->grab().toImage();
+    const int middle = button.height() / 2;
+    int imageRight = -1, captionLeft = -1;
+    for (int x = 0; x < button.width(); ++x) {
+        const QRgb pixel = button.pixel(x, middle);
+        if (pixel == qRgb(0, 0, 255))
+            imageRight = x;
+    }
+    for (int x = imageRight + 1; x < button.width() && captionLeft < 0; ++x)
+        for (int y = 0; y < button.height() && captionLeft < 0; ++y)
+            if (qGray(button.pixel(x, y)) < 128)
+                captionLeft = x;
+    QVERIFY(imageRight >= 0 && captionLeft >= 0);
+    // Four pixels between image and caption; the "C" starts after its own
+    // left bearing.
+    const int bearing = qMax(0, close->fontMetrics().leftBearing(QLatin1Char('C')));
+    QCOMPARE(captionLeft - imageRight - 1, TBitBtn::ImageSpacing + bearing);
+    QCOMPARE(TBitBtn::ImageSpacing, 4);
+    // Image and caption together sit in the middle of the button.
+    const int imageLeft = imageRight - 15;
+    const int captionWidth = close->fontMetrics().horizontalAdvance(QStringLiteral("Close"));
+    const int right = close->width() - 1 - (imageRight + 4 + captionWidth);
+    QVERIFY2(qAbs(imageLeft - right) <= 2,
+             qPrintable(QStringLiteral("left %1, right %2").arg(imageLeft).arg(right)));
 }
 
 void TestMainWindow::workedExample()
