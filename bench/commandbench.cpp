@@ -1,6 +1,7 @@
-// Command benchmark: the window's commands on a built window (offscreen), one
-// cell write of the grid, and the number of times the timetable grid paints
-// per click.
+// Command benchmark: the time the window's commands take on a built window
+// (offscreen), one cell write of the grid, and the number of times the
+// timetable grid paints per click. Times vary with the machine's load; the
+// targets are judged on instructions (commandcost).
 #include "application.h"
 #include "ustundenplan.h"
 
@@ -75,10 +76,7 @@ public:
     {
         std::printf("\nMedians (us):\n");
         for (const auto &[name, us] : m_medians) {
-            std::printf("  %-32s %9.2f", name.c_str(), us);
-            if (name.find("erzeugen") != std::string::npos)
-                std::printf("   target at most 50 us: %s", us <= 50 ? "met" : "missed");
-            std::printf("\n");
+            std::printf("  %-32s %9.2f\n", name.c_str(), us);
         }
     }
 

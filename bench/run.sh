@@ -23,4 +23,25 @@ start_session
 
 "$build/bench/startbench" "$runs" "stundenplan=$build/src/stundenplan" "baseline=$build/bench/baseline"
 echo
+
+# The commands' instructions: commandcost writes one callgrind dump for each
+# measured stretch, the mean of 20 runs.
+echo "Instructions of \"Stundenplan erzeugen\", mean of 20 runs, under callgrind:"
+counts=$(mktemp -d)
+valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$counts/out" \
+    "$build/bench/commandcost" >/dev/null 2>&1
+for dump in "$counts"/out.*; do
+    name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+    total=$(sed -n 's/^summary: //p' "$dump")
+    per_run=$((total / 20))
+    case $name in
+    handler) target=30000 ;;
+    *) target=1700000 ;;
+    esac
+    verdict=met
+    [ "$per_run" -le "$target" ] || verdict=missed
+    printf '  %-20s %10d   target at most %d (%s)\n' "$name" "$per_run" "$target" "$verdict"
+done
+rm -rf "$counts"
+echo
 QT_QPA_PLATFORM=offscreen "$build/bench/commandbench"

@@ -1,7 +1,10 @@
 // Start-up benchmark: starts a program, waits until its window titled
 // "Stundenplan" is mapped, types c, and waits for the program to end.
 // Measures the whole process: wall time from start to exit, CPU time (user
-// and system) and peak resident memory. Programs are run alternately.
+// and system) and peak resident memory, as the program's own wait4 figures
+// report them; the programs run alternately. Then it runs each once under
+// callgrind and counts the instructions of the same run, which vary far less
+// than times on a busy machine.
 //
 //   startbench RUNS NAME=PROGRAM NAME=PROGRAM
 #include <X11/Xlib.h>
@@ -48,10 +51,11 @@ bool IsOurWindow(Display *display, Window window)
     return ours;
 }
 
-// Waits for a MapNotify of a window titled "Stundenplan"; 0 after 20 s.
+// Waits for a MapNotify of a window titled "Stundenplan"; 0 after 60 s (a
+// program under callgrind starts some fifty times slower).
 Window WaitForWindow(Display *display)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const int fd = ConnectionNumber(display);
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(display)) {
@@ -69,8 +73,11 @@ Window WaitForWindow(Display *display)
     return 0;
 }
 
-bool Measure(const char *program, Sample &sample)
+// Runs command (a program, found in PATH, and its arguments) through start,
+// key c and exit; sample gets the process's own figures.
+bool Measure(const std::vector<std::string> &command, Sample &sample)
 {
+    const char *program = command.front().c_str();
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "cannot open the display\n");
@@ -82,7 +89,11 @@ bool Measure(const char *program, Sample &sample)
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        execl(program, program, static_cast<char *>(nullptr));
+        std::vector<char *> argv;
+        for (const std::string &word : command)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp(program, argv.data());
         _exit(127);
     }
     const Window window = WaitForWindow(display);
@@ -115,6 +126,30 @@ bool Measure(const char *program, Sample &sample)
     return true;
 }
 
+// The instructions of one run under callgrind; 0 when it failed.
+unsigned long long CountInstructions(const std::string &program)
+{
+    char file[] = "/tmp/startbench-callgrind-XXXXXX";
+    const int fd = mkstemp(file);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    Sample ignored{};
+    const bool ran = Measure({"valgrind", "-q", "--tool=callgrind",
+                              "--callgrind-out-file=" + std::string(file), program},
+                             ignored);
+    unsigned long long instructions = 0;
+    if (FILE *out = std::fopen(file, "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, out))
+            if (std::sscanf(line, "summary: %llu", &instructions) == 1)
+                break;
+        std::fclose(out);
+    }
+    std::remove(file);
+    return ran ? instructions : 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -135,7 +170,7 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         for (int p = 0; p < 2; ++p) {
             Sample sample{};
-            if (!Measure(programs[p].c_str(), sample))
+            if (!Measure({programs[p]}, sample))
                 return 1;
             samples[p].push_back(sample);
         }
@@ -162,8 +197,23 @@ int main(int argc, char *argv[])
     const double wallRatio = medians[0][1] / medians[1][1];
     const double memRatio = medians[0][2] / medians[1][2];
     std::printf("  %-12s %10.2f %10.2f %14.2f\n", "ratio", cpuRatio, wallRatio, memRatio);
-    std::printf("  targets: CPU time at most 1.30 x the baseline's (%s), peak memory at most "
-                "1.30 x (%s)\n",
-                cpuRatio <= 1.30 ? "met" : "missed", memRatio <= 1.30 ? "met" : "missed");
+    std::printf("  targets: CPU time at most 1.22 x the baseline's (%s), peak memory at most "
+                "1.22 x (%s)\n",
+                cpuRatio <= 1.22 ? "met" : "missed", memRatio <= 1.22 ? "met" : "missed");
+
+    std::printf("\nInstructions from start to close, under callgrind:\n");
+    unsigned long long counts[2];
+    for (int p = 0; p < 2; ++p) {
+        counts[p] = CountInstructions(programs[p]);
+        if (!counts[p]) {
+            std::fprintf(stderr, "%s: no instruction count\n", programs[p].c_str());
+            return 1;
+        }
+        std::printf("  %-12s %14llu\n", names[p].c_str(), counts[p]);
+    }
+    const double ratio = double(counts[0]) / double(counts[1]);
+    std::printf("  %-12s %14.3f\n", "ratio", ratio);
+    std::printf("  target: at most 1.65 x the baseline's instructions (%s)\n",
+                ratio <= 1.65 ? "met" : "missed");
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Regenerates the icon's PNG sizes, the Windows icon file and the close
-# button's image from their vector sources. Needs rsvg-convert (librsvg2-bin) and icotool (icoutils); the
-# results are committed, so a build needs neither.
+# button's image from their vector sources. Needs rsvg-convert (librsvg2-bin),
+# icotool (icoutils) and convert (imagemagick); the results are committed, so
+# a build needs none of them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,3 +15,9 @@ rsvg-convert -w 16 -h 16 -o icons/close-16.png close.svg
 # with alpha.
 icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \
     $(for size in "${sizes[@]:1}"; do echo "icons/stundenplan-$size.png"; done)
+# The running program shows the small sizes and the close image from raw
+# RGBA pixels, which it can use without decoding anything.
+for size in 16 32 48 64; do
+    convert "icons/stundenplan-$size.png" -depth 8 "rgba:icons/stundenplan-$size.rgba"
+done
+convert icons/close-16.png -depth 8 rgba:icons/close-16.rgba

@@ -164,18 +164,34 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     QApplication::setStyle(new SilverGridLineStyle);
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    // Windows draws its controls the same in an active and an inactive
+    // window; so must Qt, which otherwise repaints every control whenever
+    // the window is activated or deactivated.
+    QPalette palette = QApplication::style()->standardPalette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = QPalette::ColorRole(role);
+        palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
+    }
+    QApplication::setPalette(palette);
     // The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
     // on Windows, so that both grids show all their rows without scrolling.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
+#ifndef Q_OS_WIN
+    // The title asks for Arial. Where fontconfig offers Liberation Sans for
+    // it, Qt would search all fallbacks before it takes that face; naming it
+    // spares the search. Windows keeps its own Arial.
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+#endif
     // The application icon; windows without an icon of their own show it.
     // The title bar and the taskbar use the small sizes; launchers take the
     // installed icons. Decoding the large ones would double start-up work.
     QIcon icon;
     for (int size : {16, 32, 48, 64})
-        icon.addPixmap(ResourcePng(QStringLiteral(":/icons/stundenplan-%1.png").arg(size)));
+        icon.addPixmap(ResourceRgba(QStringLiteral(":/icons/stundenplan-%1.rgba").arg(size)));
     QApplication::setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));

@@ -14,7 +14,8 @@ TBitBtn::TBitBtn(QWidget *parent) : TButton(parent)
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    setIcon(kind == bkClose ? QIcon(ResourcePng(QStringLiteral(":/icons/close-16.png"))) : QIcon());
+    setIcon(kind == bkClose ? QIcon(ResourceRgba(QStringLiteral(":/icons/close-16.rgba")))
+                            : QIcon());
     ApplyDefaultCaption();
 }
 

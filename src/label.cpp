@@ -26,6 +26,14 @@ void TLabel::SetFontHeight(int height)
     setFont(font);
 }
 
+bool TLabel::event(QEvent *event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish)
+        AdjustBounds();
+    return handled;
+}
+
 void TLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -35,7 +43,10 @@ void TLabel::changeEvent(QEvent *event)
 
 void TLabel::AdjustBounds()
 {
-    if (!m_autoSize)
+    // While a window's description is read, text and font arrive one after
+    // the other; the label measures once, when it is first polished for
+    // showing, and again for every later change.
+    if (!m_autoSize || !testAttribute(Qt::WA_WState_Polished))
         return;
     // The text's advance, widened where the last glyph's ink reaches past it,
     // so that no pixel of the text is cut off.

@@ -27,6 +27,7 @@ public:
     void SetFontHeight(int height);
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 
-// Reads a PNG image from the resources. The format is named and not
-// detected, which spares Qt loading every image format plugin to probe it.
-QPixmap ResourcePng(const QString &path);
+// A square image stored in the resources as raw RGBA bytes, 8 bits per
+// channel, uncompressed: Qt takes the pixels as they stand, with no decoder
+// and no image format plugin. A null pixmap when there is none.
+QPixmap ResourceRgba(const QString &path);

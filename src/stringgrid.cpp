@@ -23,6 +23,11 @@ QColor GridLineColor(const QWidget *grid)
         static_cast<QRgb>(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, grid)));
 }
 
+bool IsActivation(const QEvent *event)
+{
+    return event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate;
+}
+
 // A cell's own area: every cell gives its last column and row to the grid
 // lines.
 QRect CellArea(const QRect &cell)
@@ -30,12 +35,16 @@ QRect CellArea(const QRect &cell)
     return cell.adjusted(0, 0, -1, -1);
 }
 
+// A text is cut off at the cell's edge, not at its margin.
 void DrawCellText(QPainter *painter, const QRect &area, const QString &text)
 {
+    if (text.isEmpty())
+        return;
     painter->save();
-    painter->setClipRect(area);
+    painter->setClipRect(area, Qt::IntersectClip);
     painter->drawText(area.adjusted(TextMargin, 0, -TextMargin, 0),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                      text);
     painter->restore();
 }
 
@@ -89,6 +98,20 @@ public:
     QSize sizeHint() const override { return Across(length()); }
 
 protected:
+    // See TStringGrid::event.
+    bool event(QEvent *event) override
+    {
+        if (IsActivation(event))
+            return QAbstractScrollArea::event(event);
+        return QHeaderView::event(event);
+    }
+    bool viewportEvent(QEvent *event) override
+    {
+        if (IsActivation(event))
+            return QAbstractScrollArea::viewportEvent(event);
+        return QHeaderView::viewportEvent(event);
+    }
+
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
         return Across(sectionSize(logicalIndex));
@@ -325,8 +348,7 @@ TStringGrid::UpdateScope::~UpdateScope()
 
 TStringGrid::TStringGrid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)),
-      m_defaultRowHeight(fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Fj")).height() +
-                         RowPadding)
+      m_defaultRowHeight(fontMetrics().height() + RowPadding)
 {
     setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedHeader(Qt::Vertical, this));
@@ -475,6 +497,23 @@ QString TStringGrid::SelectionText() const
 void TStringGrid::CopyToClipboard() const
 {
     QApplication::clipboard()->setText(SelectionText());
+}
+
+// Qt's item views repaint themselves whole when their window is activated or
+// deactivated; a grid looks the same either way, and the current cell's
+// focus box follows the focus on its own.
+bool TStringGrid::event(QEvent *event)
+{
+    if (IsActivation(event))
+        return QAbstractScrollArea::event(event);
+    return QTableView::event(event);
+}
+
+bool TStringGrid::viewportEvent(QEvent *event)
+{
+    if (IsActivation(event))
+        return QAbstractScrollArea::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)

@@ -44,7 +44,7 @@ public:
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int width);
     // The height of every row, the header row included: fixed when the grid is
-    // created from the height of "Fj" in its font.
+    // created from its font's text height (that of "Fj").
     int DefaultRowHeight() const { return m_defaultRowHeight; }
     TScrollStyle ScrollBars() const { return m_scrollBars; }
     void SetScrollBars(TScrollStyle style);
@@ -83,6 +83,8 @@ public:
     void CopyToClipboard() const;
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

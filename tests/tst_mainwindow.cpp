@@ -4,12 +4,28 @@
 #include <QAccessibleTableInterface>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 // How a close request reaches the window.
 enum class CloseRoute { Key, Mouse, CloseBox };
@@ -96,6 +112,7 @@ private slots:
     void statistikChangesNothing();
     void paintsPerCommand_data();
     void paintsPerCommand();
+    void activationRepaintsNoGrid();
 
     void tabOrder();
     void arrowKeysOnButtons_data();
@@ -537,19 +554,7 @@ void TestMainWindow::paintsPerCommand()
     for (const QString &name : before)
         fstundenplan->findChild<QAbstractButton *>(name)->click();
 
-    class PaintCounter : public QObject
-    {
-    public:
-        int paints = 0;
-
-    protected:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } timetable, statistics;
+    PaintCounter timetable, statistics;
     QTest::qWait(50); // every paint from showing the window and from before
     fstundenplan->tstundenplan->viewport()->installEventFilter(&timetable);
     fstundenplan->tstatistik->viewport()->installEventFilter(&statistics);
@@ -560,6 +565,31 @@ void TestMainWindow::paintsPerCommand()
     QTest::qWait(50);
     QCOMPARE(timetable.paints, timetablePaints);
     QCOMPARE(statistics.paints, statisticsPaints);
+}
+
+void TestMainWindow::activationRepaintsNoGrid()
+{
+    // With the focus on a button, deactivating and activating the window
+    // changes nothing that the grids show.
+    Focus(fstundenplan->bstatistik);
+    QWidget other;
+    other.setGeometry(10, 10, 100, 100);
+    PaintCounter grids;
+    QTest::qWait(50);
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
+        grid->viewport()->installEventFilter(&grids);
+        grid->horizontalHeader()->viewport()->installEventFilter(&grids);
+        grid->verticalHeader()->viewport()->installEventFilter(&grids);
+    }
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(50);
+    fstundenplan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
+    QTest::qWait(50);
+    QCOMPARE(grids.paints, 0);
+    QCOMPARE(QApplication::focusWidget(), fstundenplan->bstatistik);
 }
 
 void TestMainWindow::Focus(QWidget *w)
