@@ -10,17 +10,70 @@
 #include <QShortcut>
 #include <QStyleFactory>
 
+#ifdef Q_OS_WIN
+// Lean: the full header brings winspool.h, whose macro AddForm renames ours.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 TApplication *Application = nullptr;
 bool RequireDerivedFormResource = false;
 
 namespace {
+
+#ifdef Q_OS_WIN
+// The manifest asks Windows for its visual styles, so the controls take the
+// native look; Fusion serves where the style plugin was not deployed.
+QStyle *BaseStyle()
+{
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("windowsvista")))
+        return style;
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The system's default GUI font (DEFAULT_GUI_FONT) as GDI realises it: the
+// face it draws with and the character height in pixels. Qt's own default
+// there is the message font (Segoe UI 9 pt), taller than the grids' rows allow.
+QFont DefaultFont()
+{
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t face[LF_FACESIZE] = {};
+    TEXTMETRICW metrics{};
+    const bool known = GetTextFaceW(dc, LF_FACESIZE, face) > 0 && GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    QFont font = QApplication::font();
+    if (known) {
+        font.setFamily(QString::fromWCharArray(face));
+        font.setPixelSize(int(metrics.tmHeight - metrics.tmInternalLeading));
+    }
+    return font;
+}
+#else
+QStyle *BaseStyle()
+{
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
+// on Windows, so that both grids show all their rows without scrolling.
+QFont DefaultFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    return font;
+}
+#endif
 
 // Windows draws its grid lines light grey (clSilver); Qt's styles use a
 // palette colour instead.
 class TStyle : public QProxyStyle
 {
 public:
-    TStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    TStyle() : QProxyStyle(BaseStyle()) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -63,11 +116,7 @@ void TApplication::Initialize()
 {
     setStyle(new TStyle);
     setPalette(style()->standardPalette());
-    // The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
-    // on Windows, so that both grids show all their rows without scrolling.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(DefaultFont());
     // The application icon; windows without an icon of their own show it.
     // The title bar and the taskbar use the small sizes; launchers take the
     // installed icons. Decoding the large ones would double start-up work.
