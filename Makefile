@@ -59,4 +59,7 @@ format:
 	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+
+# The Windows build.
+include windows.mk

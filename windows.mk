@@ -1,0 +1,44 @@
+# The Windows build: cross-compiled with MinGW-w64 against Qt for Windows
+# from ../shared/qt6-mingw (see its README). Included by the Makefile.
+#
+#   make windows       build-windows/stundenplan/, the folder that runs on
+#                      Windows as is
+
+WINDOWS_DIR := build-windows
+WINDOWS_BUILD := $(WINDOWS_DIR)/build
+WINDOWS_QT_ARCHIVE := $(abspath $(CURDIR)/../shared/qt6-mingw/qt6.4.2-mingw-w64-x86_64.tar.xz)
+WINDOWS_QT := $(WINDOWS_DIR)/qt6-mingw
+
+# The cross build; the host's Qt of the same release provides moc, rcc, uic.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
+	qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
+
+# $(call windows_install,PACKAGES): installs those that are missing.
+define windows_install
+	@missing=$$(for p in $(1); do \
+		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update -q && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+endef
+
+.PHONY: windows windows-deps
+
+windows-deps:
+	$(call windows_install,$(WINDOWS_PACKAGES))
+
+$(WINDOWS_QT)/bin/qt-cmake: $(wildcard $(WINDOWS_QT_ARCHIVE))
+	@[ -f "$(WINDOWS_QT_ARCHIVE)" ] || { echo "No Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; }
+	rm -rf $(WINDOWS_QT)
+	mkdir -p $(WINDOWS_DIR)
+	tar -xJf $(WINDOWS_QT_ARCHIVE) -C $(WINDOWS_DIR)
+	touch $@
+
+windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
+	$(WINDOWS_QT)/bin/qt-cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DQT_HOST_PATH=/usr \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
+		-DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
