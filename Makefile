@@ -44,10 +44,12 @@ run: build
 test: build build-sanitize
 	ctest --preset default -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+	@$(MAKE) --no-print-directory test-windows
 	@echo "Figures from the tests:"
 	@grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true
 	@grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | sed 's/^\[figures\]/[figures] sanitizer build:/' || true
 	@echo "[figures] sanitizer build: $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') test runs under AddressSanitizer, UBSan and LeakSanitizer, no report"
+	@cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
@@ -56,10 +58,10 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
-	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h
+	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h tests/windows/*.cpp
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
 
-# The Windows build.
+# The Windows build and its stage in `make test`.
 include windows.mk

@@ -1,5 +1,7 @@
 # Windows builds: the target `deploy` lays out a folder that runs as is
-# (STUNDENPLAN_DEPLOY_DIR).
+# (STUNDENPLAN_DEPLOY_DIR). With STUNDENPLAN_WINDOWS_TESTS the programs that
+# tests/windows_test.sh runs under Wine are built too, and `deploy_tests`
+# lays them out in a folder of their own.
 
 set(STUNDENPLAN_DEPLOY_DIR "${CMAKE_BINARY_DIR}/stundenplan" CACHE PATH
     "Folder that `deploy` fills with the program and the DLLs it needs")
@@ -57,3 +59,11 @@ function(stundenplan_deploy name destination)
 endfunction()
 
 stundenplan_deploy(deploy "${STUNDENPLAN_DEPLOY_DIR}" stundenplan)
+
+option(STUNDENPLAN_WINDOWS_TESTS "Build the programs that the Windows stage runs under Wine" OFF)
+if(STUNDENPLAN_WINDOWS_TESTS)
+    if(BUILD_TESTING)
+        message(FATAL_ERROR "STUNDENPLAN_WINDOWS_TESTS replaces BUILD_TESTING: turn one off")
+    endif()
+    add_subdirectory(tests/windows)
+endif()
