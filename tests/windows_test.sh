@@ -154,7 +154,7 @@ while IFS= read -r -d '' binary; do
 done < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
 for dll in "$folder"/*.dll; do
     name=$(basename "$dll")
-    grep -qw -- "${name,,}" <<<"$imported" || fail "$name is in the folder but nothing imports it"
+    grep -qwF -- "${name,,}" <<<"$imported" || fail "$name is in the folder but nothing imports it"
 done
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
     [ -f "$folder/$plugin" ] || fail "the folder lacks $plugin"
