@@ -36,8 +36,8 @@ build:
 run: build
 	./$(BUILD_DIR)/src/stundenplan
 
-# Both suites run to the end and the figures are printed even when a test
-# fails; the exit status says whether anything failed.
+# Both suites and the Windows stage run to the end and the figures are
+# printed even when a test fails; the exit status says whether anything failed.
 test:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
@@ -47,10 +47,12 @@ test:
 	@failed=0; \
 	ctest --preset default -j $(JOBS) || failed=1; \
 	ctest --preset sanitize -j $(JOBS) || failed=1; \
+	$(MAKE) --no-print-directory test-windows || failed=1; \
 	echo "Figures from the tests:"; \
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | \
 		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
+	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
 	if [ $$failed = 0 ]; then echo "All tests passed."; else echo "Some tests FAILED (see above)."; fi; \
 	exit $$failed
@@ -66,7 +68,10 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
-	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h bench/*.cpp
+	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h tests/windows/*.cpp bench/*.cpp
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+
+# The Windows build and its stage in `make test`.
+include windows.mk

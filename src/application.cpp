@@ -16,17 +16,70 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+// Lean: the full header brings winspool.h, whose macro AddForm renames ours.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 TApplication *Application = nullptr;
 bool RequireDerivedFormResource = false;
 
 namespace {
+
+#ifdef Q_OS_WIN
+// The manifest asks Windows for its visual styles, so the controls take the
+// native look; Fusion serves where the style plugin was not deployed.
+QStyle *BaseStyle()
+{
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("windowsvista")))
+        return style;
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The system's default GUI font (DEFAULT_GUI_FONT) as GDI realises it: the
+// face it draws with and the character height in pixels. Qt's own default
+// there is the message font (Segoe UI 9 pt), taller than the grids' rows allow.
+QFont DefaultFont()
+{
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t face[LF_FACESIZE] = {};
+    TEXTMETRICW metrics{};
+    const bool known = GetTextFaceW(dc, LF_FACESIZE, face) > 0 && GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    QFont font = QApplication::font();
+    if (known) {
+        font.setFamily(QString::fromWCharArray(face));
+        font.setPixelSize(int(metrics.tmHeight - metrics.tmInternalLeading));
+    }
+    return font;
+}
+#else
+QStyle *BaseStyle()
+{
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
+// The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
+// on Windows, so that both grids show all their rows without scrolling.
+QFont DefaultFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    return font;
+}
+#endif
 
 // Windows draws its grid lines light grey (clSilver); Qt's styles use a
 // palette colour instead.
 class SilverGridLineStyle : public QProxyStyle
 {
 public:
-    SilverGridLineStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    SilverGridLineStyle() : QProxyStyle(BaseStyle()) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -173,10 +226,10 @@ void TApplication::Initialize()
         palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
     }
     QApplication::setPalette(palette);
-    // The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
-    // on Windows, so that both grids show all their rows without scrolling.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(12);
+    // Texts are drawn as Windows draws them: glyphs hinted to whole pixels,
+    // with no shaping of Latin text, which also spares Qt most of its text
+    // layout work.
+    QFont font = DefaultFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);

@@ -1,0 +1,69 @@
+# Windows builds: the target `deploy` lays out a folder that runs as is
+# (STUNDENPLAN_DEPLOY_DIR). With STUNDENPLAN_WINDOWS_TESTS the programs that
+# tests/windows_test.sh runs under Wine are built too, and `deploy_tests`
+# lays them out in a folder of their own.
+
+set(STUNDENPLAN_DEPLOY_DIR "${CMAKE_BINARY_DIR}/stundenplan" CACHE PATH
+    "Folder that `deploy` fills with the program and the DLLs it needs")
+
+# Where the DLLs come from: Qt's own folder and, for MinGW, the folders of
+# the compiler's runtime (libstdc++, libgcc, winpthread).
+set(stundenplan_runtime_dirs "$<TARGET_FILE_DIR:Qt6::Core>")
+if(MINGW)
+    foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+            OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_ABSOLUTE "${path}")
+            message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know ${dll}")
+        endif()
+        get_filename_component(dir "${path}" DIRECTORY)
+        get_filename_component(dir "${dir}" REALPATH)
+        list(APPEND stundenplan_runtime_dirs "${dir}")
+    endforeach()
+    list(REMOVE_DUPLICATES stundenplan_runtime_dirs)
+endif()
+
+# The platform plugin and the native style, each in the subfolder that Qt
+# searches beside the executable.
+set(stundenplan_plugins)
+foreach(plugin Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
+    get_target_property(type ${plugin} QT_PLUGIN_TYPE)
+    list(APPEND stundenplan_plugins "${type}=$<TARGET_FILE:${plugin}>")
+endforeach()
+
+# stundenplan_deploy(NAME DESTINATION TARGET...): the target NAME lays out
+# DESTINATION with the executables of the TARGETs.
+function(stundenplan_deploy name destination)
+    set(executables)
+    foreach(target IN LISTS ARGN)
+        list(APPEND executables "$<TARGET_FILE:${target}>")
+    endforeach()
+    # Lists pass through the command line as one argument each.
+    string(REPLACE ";" "$<SEMICOLON>" executables "${executables}")
+    string(REPLACE ";" "$<SEMICOLON>" plugins "${stundenplan_plugins}")
+    string(REPLACE ";" "$<SEMICOLON>" directories "${stundenplan_runtime_dirs}")
+    set(tools)
+    if(CMAKE_CROSSCOMPILING)
+        list(APPEND tools "-DOBJDUMP=${CMAKE_OBJDUMP}")
+    endif()
+    if(MINGW AND CMAKE_STRIP)
+        list(APPEND tools "-DSTRIP=${CMAKE_STRIP}")
+    endif()
+    add_custom_target(${name}
+        COMMAND ${CMAKE_COMMAND} "-DDESTINATION=${destination}" "-DEXECUTABLES=${executables}"
+                "-DPLUGINS=${plugins}" "-DDIRECTORIES=${directories}" ${tools}
+                -P "${PROJECT_SOURCE_DIR}/cmake/deploywindows.cmake"
+        DEPENDS ${ARGN}
+        COMMENT "Laying out ${destination}"
+        VERBATIM)
+endfunction()
+
+stundenplan_deploy(deploy "${STUNDENPLAN_DEPLOY_DIR}" stundenplan)
+
+option(STUNDENPLAN_WINDOWS_TESTS "Build the programs that the Windows stage runs under Wine" OFF)
+if(STUNDENPLAN_WINDOWS_TESTS)
+    if(BUILD_TESTING)
+        message(FATAL_ERROR "STUNDENPLAN_WINDOWS_TESTS replaces BUILD_TESTING: turn one off")
+    endif()
+    add_subdirectory(tests/windows)
+endif()

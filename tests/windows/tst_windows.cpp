@@ -1,0 +1,170 @@
+// What only a Windows build does, checked in the real window on Qt's windows
+// platform: the tick count, the default GUI font, the style, and the title
+// shown whole. tests/windows_test.sh runs it under Wine; it runs as well on
+// Windows itself.
+#include "programrun.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QProxyStyle>
+#include <QScrollBar>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace {
+
+// The system's default GUI font as GDI draws it: the face it chose for the
+// stock object's description and the description itself.
+struct GuiFont
+{
+    QString face;
+    LOGFONTW description{};
+
+    static GuiFont Get()
+    {
+        GuiFont font;
+        const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+        GetObjectW(stock, sizeof font.description, &font.description);
+        HDC dc = GetDC(nullptr);
+        const HGDIOBJ previous = SelectObject(dc, stock);
+        wchar_t face[LF_FACESIZE] = {};
+        if (GetTextFaceW(dc, LF_FACESIZE, face) > 0)
+            font.face = QString::fromWCharArray(face);
+        SelectObject(dc, previous);
+        ReleaseDC(nullptr, dc);
+        return font;
+    }
+};
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void platform();
+    void style();
+    void defaultFont();
+    void gridsShowAllRows_data();
+    void gridsShowAllRows();
+    void tickCount();
+    void titleShownWhole();
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestWindows::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(ShowMainWindow());
+}
+
+void TestWindows::cleanup()
+{
+    m_run.reset();
+}
+
+void TestWindows::platform()
+{
+    // Not offscreen or minimal: the window is a real Windows window.
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
+    QVERIFY(fstundenplan->winId() != 0);
+    QVERIFY(IsWindow(reinterpret_cast<HWND>(fstundenplan->winId())));
+}
+
+void TestWindows::style()
+{
+    auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+    QVERIFY(proxy);
+    // The native style, which the deployed plugin provides, under the proxy
+    // that keeps the grid lines light grey.
+    QCOMPARE(proxy->baseStyle()->name(), QStringLiteral("windowsvista"));
+    QCOMPARE(fstundenplan->tstundenplan->style(), QApplication::style());
+    QCOMPARE(QRgb(QApplication::style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr,
+                                                   fstundenplan->tstundenplan)),
+             qRgb(192, 192, 192));
+}
+
+void TestWindows::defaultFont()
+{
+    const GuiFont gui = GuiFont::Get();
+    QVERIFY(!gui.face.isEmpty());
+    qInfo("default GUI font: \"%ls\", %ld px, drawn with \"%ls\"", gui.description.lfFaceName,
+          gui.description.lfHeight, qUtf16Printable(gui.face));
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    qInfo("Qt's general font: \"%s\", %d px", qPrintable(QFontInfo(general).family()),
+          QFontInfo(general).pixelSize());
+    // A negative height in a font's description is its character height.
+    QVERIFY(gui.description.lfHeight < 0);
+    const QFont font = QApplication::font();
+    QCOMPARE(font.pixelSize(), int(-gui.description.lfHeight));
+    // Qt draws with the face GDI chose, not with a fallback of its own.
+    QCOMPARE(QFontInfo(font).family(), gui.face);
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
+        QCOMPARE(QFontInfo(grid->font()).family(), gui.face);
+        QCOMPARE(grid->font().pixelSize(), font.pixelSize());
+    }
+}
+
+void TestWindows::gridsShowAllRows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("timetable") << "tstundenplan";
+    QTest::newRow("statistics") << "tstatistik";
+}
+
+void TestWindows::gridsShowAllRows()
+{
+    QFETCH(QString, name);
+    auto *grid = fstundenplan->findChild<TStringGrid *>(name);
+    QVERIFY(grid);
+    QVERIFY2(grid->fontMetrics().height() <= 15,
+             qPrintable(QString::number(grid->fontMetrics().height())));
+    QVERIFY(!grid->verticalScrollBar()->isVisible());
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    // The last row lies wholly inside the grid's frame.
+    const int lastRow = grid->RowCount() - 2;
+    const int bottom = grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow);
+    QVERIFY2(bottom <= grid->viewport()->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(bottom).arg(grid->viewport()->height())));
+}
+
+void TestWindows::tickCount()
+{
+    // The system's tick count itself, which the seed comes from.
+    const DWORD before = GetTickCount();
+    const quint32 ticks = RandomSource::TickCount();
+    const DWORD after = GetTickCount();
+    QVERIFY2(ticks - before <= after - before,
+             qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(ticks).arg(before).arg(after)));
+    // It wraps at 2^32: the low half of the 64-bit count.
+    const quint32 low = quint32(GetTickCount64());
+    QVERIFY(low - ticks < 1000u);
+}
+
+void TestWindows::titleShownWhole()
+{
+    TLabel *title = fstundenplan->lthema;
+    const QFontMetrics metrics(title->font());
+    const int width = metrics.horizontalAdvance(title->text());
+    const QString family = QFontInfo(title->font()).family();
+    qInfo("title in \"%s\" %d px: text %d x %d px, label %d x %d px", qPrintable(family),
+          title->font().pixelSize(), width, metrics.height(), title->contentsRect().width(),
+          title->contentsRect().height());
+    // Where Arial is missing the title falls back to another face; the
+    // label sizes itself to its text and shows it whole all the same.
+    QVERIFY2(width <= title->contentsRect().width(), qPrintable(family));
+    QVERIFY(metrics.height() <= title->contentsRect().height());
+    QVERIFY(title->isVisible());
+    QVERIFY(fstundenplan->rect().contains(title->geometry()));
+}
+
+QTEST_APPLESS_MAIN(TestWindows)
+#include "tst_windows.moc"

@@ -1,0 +1,59 @@
+# The Windows build: cross-compiled with MinGW-w64 against Qt for Windows
+# from ../shared/qt6-mingw (see its README), and its stage in `make test`,
+# which runs the result under Wine on Xvfb. Included by the Makefile.
+#
+#   make windows       build-windows/stundenplan/, the folder that runs on
+#                      Windows as is
+#   make test-windows  the Windows stage alone (tests/windows_test.sh)
+#
+# Without the Qt archive `make test` skips the stage with a note; with
+# STUNDENPLAN_REQUIRE_WINDOWS=1 (as .ci/run sets) its absence is an error.
+
+WINDOWS_DIR := build-windows
+WINDOWS_BUILD := $(WINDOWS_DIR)/build
+WINDOWS_QT_ARCHIVE := $(abspath $(CURDIR)/../shared/qt6-mingw/qt6.4.2-mingw-w64-x86_64.tar.xz)
+WINDOWS_QT := $(WINDOWS_DIR)/qt6-mingw
+
+# The cross build; the host's Qt of the same release provides moc, rcc, uic.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
+	qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
+# The stage: Wine, the X tools that drive it, icoutils (wrestool) and
+# MinGW's objdump to read the executable.
+WINDOWS_TEST_PACKAGES := wine wine64 icoutils binutils-mingw-w64-x86-64 \
+	xvfb xdotool xclip x11-utils imagemagick fonts-liberation2
+
+WINDOWS_COMMANDS := cmake ninja x86_64-w64-mingw32-g++-posix
+WINDOWS_TEST_COMMANDS := wine wrestool x86_64-w64-mingw32-objdump Xvfb xdotool xclip xwininfo import
+
+.PHONY: windows windows-deps windows-test-deps test-windows
+
+windows-deps:
+	@$(INSTALL) "the Windows build" "$(WINDOWS_COMMANDS)" $(WINDOWS_PACKAGES)
+
+windows-test-deps:
+	@$(INSTALL) "the Windows stage" "$(WINDOWS_TEST_COMMANDS)" $(WINDOWS_TEST_PACKAGES)
+
+$(WINDOWS_QT)/bin/qt-cmake: $(wildcard $(WINDOWS_QT_ARCHIVE))
+	@[ -f "$(WINDOWS_QT_ARCHIVE)" ] || { echo "No Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; }
+	rm -rf $(WINDOWS_QT)
+	mkdir -p $(WINDOWS_DIR)
+	tar -xJf $(WINDOWS_QT_ARCHIVE) -C $(WINDOWS_DIR)
+	touch $@
+
+windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
+	$(WINDOWS_QT)/bin/qt-cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DQT_HOST_PATH=/usr \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
+		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
+
+test-windows:
+	@rm -f $(WINDOWS_DIR)/figures.txt
+	@if [ -f "$(WINDOWS_QT_ARCHIVE)" ]; then \
+		$(MAKE) --no-print-directory windows-test-deps windows && \
+		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
+		tests/windows_test.sh $(WINDOWS_DIR); \
+	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \
+		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; \
+	else \
+		echo "Windows stage skipped: no Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; \
+	fi
