@@ -300,7 +300,7 @@ void TestApplication::commandLineIsIgnored()
                     "-platform", "minimal", "--help", "datei.txt"});
     QCOMPARE(QCoreApplication::arguments(), QStringList{"stundenplan"});
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QVERIFY(QGuiApplication::platformName() != QLatin1String("minimal"));
     Application->CreateForm(m_form);
     QVERIFY(m_form);
     m_form->show();

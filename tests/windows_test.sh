@@ -30,7 +30,6 @@ log=$work/program.log
 touch "$log"
 checks=0
 app=
-xvfb=
 
 fail() {
     echo "FAIL (windows): $*" >&2
@@ -51,9 +50,10 @@ cleanup() {
     if [ -d "$WINEPREFIX" ]; then
         timeout 20 wineserver -k 2>/dev/null
     fi
-    [ -n "$xvfb" ] && stop_xvfb
+    stop_session
     rm -rf "$work"
 }
+source "$(dirname "$0")/session.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
@@ -113,8 +113,7 @@ pass "manifest 1: identity 1.0.0.0 win32, description, Common-Controls 6.0.0.0, 
 # ---------------------------------------------------------------------------
 # The Wine prefix, once per build folder. A real Windows has Arial; here it is
 # Liberation Sans under Arial's name, which has Arial's metrics.
-source "$source_dir/tests/xvfb.sh"
-start_xvfb || fail "Xvfb did not start"
+start_session || fail "no X server or session bus"
 ready=$WINEPREFIX/.stundenplan-ready
 if [ ! -f "$ready" ]; then
     echo "Setting up the Wine prefix $WINEPREFIX (once, about 30 s)"
