@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "clientguards.h"
 #include "resourceimage.h"
 
 #include <QClipboard>
@@ -77,6 +78,8 @@ void TApplication::Initialize()
     setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
     setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
+    // Accessibility clients and the display server: see clientguards.h.
+    InstallClientGuards();
 }
 
 bool TApplication::ShowErrorDialog(const QString &caption, const QString &text)

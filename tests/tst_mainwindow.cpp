@@ -75,18 +75,11 @@ QString ModelTimetable()
     return days.join(QLatin1Char(' '));
 }
 
-// The name of the first header cell. Qt hands header cells to the caller
-// without registering them; registering gives them to Qt's cache to free.
+// The name of the first header cell. Header cells belong to the grid's
+// accessible table, as all its cells do.
 QString HeaderText(const QList<QAccessibleInterface *> &headers)
 {
-    QString text;
-    for (QAccessibleInterface *header : headers) {
-        const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
-        if (text.isNull())
-            text = header->text(QAccessible::Name);
-        QAccessible::deleteAccessibleInterface(id);
-    }
-    return text;
+    return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
 }
 
 void Click(QWidget *button)

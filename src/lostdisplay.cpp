@@ -1,0 +1,2 @@
+#include "lostdisplay.h"
+void InstallLostDisplayHandler() {}
