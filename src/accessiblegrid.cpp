@@ -53,13 +53,17 @@ public:
     {
     }
 
-    const TStringGrid *Grid() const { return m_grid; }
+    // The grid's widget; while the grid is being destroyed it is a TStringGrid
+    // no longer, and only its address counts.
+    const QWidget *Widget() const { return m_grid; }
+    TStringGrid *Grid() const { return qobject_cast<TStringGrid *>(m_grid.data()); }
     int Col() const { return m_col; }
     int Row() const { return m_row; }
 
     bool isValid() const override
     {
-        return m_grid && m_col < m_grid->ColCount() && m_row < m_grid->RowCount();
+        const TStringGrid *grid = Grid();
+        return grid && m_col < grid->ColCount() && m_row < grid->RowCount();
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override
@@ -69,7 +73,7 @@ public:
     }
     QAccessibleInterface *parent() const override
     {
-        return m_grid ? QAccessible::queryAccessibleInterface(m_grid) : nullptr;
+        return Grid() ? QAccessible::queryAccessibleInterface(m_grid) : nullptr;
     }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -80,7 +84,7 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return m_grid->Cells(m_col, m_row);
+        return Grid()->Cells(m_col, m_row);
     }
     // Nobody edits a cell; its text changes only through the program.
     void setText(QAccessible::Text, const QString &) override {}
@@ -99,20 +103,20 @@ public:
         QAccessible::State state;
         if (!isValid())
             return state;
-        const QRect shown(m_grid->mapToGlobal(QPoint(0, 0)), m_grid->size());
-        state.invisible = !m_grid->isVisible() || !rect().intersects(shown);
-        state.disabled = !m_grid->isEnabled();
-        const QModelIndex index = DataIndex(m_grid, m_col, m_row);
+        const QRect shown(Grid()->mapToGlobal(QPoint(0, 0)), Grid()->size());
+        state.invisible = !Grid()->isVisible() || !rect().intersects(shown);
+        state.disabled = !Grid()->isEnabled();
+        const QModelIndex index = DataIndex(Grid(), m_col, m_row);
         if (index.isValid()) {
             state.focusable = true;
             state.selectable = true;
-            state.selected = m_grid->selectionModel()->isSelected(index);
-            state.focused = m_grid->currentIndex() == index;
+            state.selected = Grid()->selectionModel()->isSelected(index);
+            state.focused = Grid()->currentIndex() == index;
         }
         return state;
     }
 
-    QRect rect() const override { return isValid() ? CellRect(m_grid, m_col, m_row) : QRect(); }
+    QRect rect() const override { return isValid() ? CellRect(Grid(), m_col, m_row) : QRect(); }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -129,15 +133,17 @@ public:
     int rowExtent() const override { return 1; }
     bool isSelected() const override
     {
-        const QModelIndex index = isValid() ? DataIndex(m_grid, m_col, m_row) : QModelIndex();
-        return index.isValid() && m_grid->selectionModel()->isSelected(index);
+        const QModelIndex index = isValid() ? DataIndex(Grid(), m_col, m_row) : QModelIndex();
+        return index.isValid() && Grid()->selectionModel()->isSelected(index);
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override;
     QList<QAccessibleInterface *> rowHeaderCells() const override;
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    QPointer<TStringGrid> m_grid;
+    // Guarded as a widget: QPointer<TStringGrid> would cast a grid that is
+    // being destroyed.
+    QPointer<QWidget> m_grid;
     int m_col;
     int m_row;
 };
@@ -191,7 +197,7 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const auto *cell = dynamic_cast<const GridCellAccessible *>(child);
-        if (!cell || cell->Grid() != Grid() || !cell->isValid())
+        if (!cell || cell->Widget() != widget() || !cell->isValid())
             return -1;
         return cell->Row() * Grid()->ColCount() + cell->Col();
     }
@@ -324,7 +330,7 @@ private:
     QAccessibleInterface *Cached(quint64 key, QAccessible::Id id) const
     {
         const auto *cell = dynamic_cast<GridCellAccessible *>(QAccessible::accessibleInterface(id));
-        if (!cell || cell->Grid() != Grid() || Key(cell->Col(), cell->Row()) != key)
+        if (!cell || cell->Widget() != widget() || Key(cell->Col(), cell->Row()) != key)
             return nullptr;
         return QAccessible::accessibleInterface(id);
     }
@@ -353,7 +359,7 @@ private:
 
 QList<QAccessibleInterface *> GridCellAccessible::columnHeaderCells() const
 {
-    const auto *table = m_grid ? dynamic_cast<GridAccessible *>(parent()) : nullptr;
+    const auto *table = dynamic_cast<GridAccessible *>(parent());
     if (!table || !isValid())
         return {};
     return {table->Cell(m_col, 0)};
@@ -361,7 +367,7 @@ QList<QAccessibleInterface *> GridCellAccessible::columnHeaderCells() const
 
 QList<QAccessibleInterface *> GridCellAccessible::rowHeaderCells() const
 {
-    const auto *table = m_grid ? dynamic_cast<GridAccessible *>(parent()) : nullptr;
+    const auto *table = dynamic_cast<GridAccessible *>(parent());
     if (!table || !isValid())
         return {};
     return {table->Cell(0, m_row)};

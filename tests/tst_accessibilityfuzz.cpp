@@ -1,0 +1,905 @@
+// Talks to the window over the accessibility bus (AT-SPI over D-Bus) as any
+// program on the desktop can: a client with a connection of its own walks
+// every object that the window exports and sends random requests to them,
+// valid ones and wrong ones: every member and property of every interface an
+// object offers, members of interfaces it does not offer, arguments of the
+// wrong type or number, indexes below zero and far past the end, empty and
+// overlong strings. Random user input between the requests changes the
+// grids. After every request the window must have answered, in time, and
+// its state must be one the program allows; a screen reader must still read
+// every text of both grids with its role.
+//
+// Needs a session bus with the accessibility bus and accessibility switched
+// on, and an X display: accessibility_test.sh provides them. The requests
+// come from a seed that the test prints; set STUNDENPLAN_A11Y_SEED to replay
+// a run and STUNDENPLAN_A11Y_REQUESTS to change its length. Each request is
+// written to the file named by STUNDENPLAN_A11Y_LOG before it is sent, so
+// that a crash leaves the request that caused it behind.
+#include "testmain.h"
+#include "ustundenplan.h"
+#include "windowinvariants.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QFile>
+#include <QSet>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+// An AT-SPI object reference, D-Bus type (so).
+struct ObjectRef
+{
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ObjectRef &reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectRef &reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+// The key event that the device event controller takes, D-Bus type (uinnisb).
+struct DeviceEvent
+{
+    uint type = 0;
+    int id = 0;
+    short hardwareCode = 0;
+    short modifiers = 0;
+    int timestamp = 0;
+    QString text;
+    bool isText = false;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const DeviceEvent &event)
+{
+    argument.beginStructure();
+    argument << event.type << event.id << event.hardwareCode << event.modifiers << event.timestamp
+             << event.text << event.isText;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, DeviceEvent &event)
+{
+    argument.beginStructure();
+    argument >> event.type >> event.id >> event.hardwareCode >> event.modifiers >>
+        event.timestamp >> event.text >> event.isText;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ObjectRef)
+Q_DECLARE_METATYPE(DeviceEvent)
+
+namespace {
+
+const QString Accessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+quint32 SeedFromEnvironment()
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("STUNDENPLAN_A11Y_SEED").toUInt(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+int RequestsFromEnvironment(int fallback)
+{
+    bool ok = false;
+    const int requests = qEnvironmentVariableIntValue("STUNDENPLAN_A11Y_REQUESTS", &ok);
+    return ok && requests > 0 ? requests : fallback;
+}
+
+struct Member
+{
+    QString name;
+    QString signature; // of the arguments sent
+};
+
+struct PropertyInfo
+{
+    QString name;
+    QString type;
+    bool writable = false;
+};
+
+struct InterfaceInfo
+{
+    QList<Member> methods;
+    QList<PropertyInfo> properties;
+};
+
+// One object that the program exports, as the client found it.
+struct Target
+{
+    QString path;
+    bool accessible = false; // an AT-SPI object, not one of the bridge's helpers
+    QMap<QString, InterfaceInfo> interfaces;
+    QString name;
+    int childCount = 0;
+};
+
+// Members of AT-SPI interfaces that no object of this window offers, or that
+// Qt's bridge answers although the protocol has them only as properties:
+// sent to objects that do not offer them.
+const QList<std::pair<QString, Member>> &ForeignMembers()
+{
+    static const QList<std::pair<QString, Member>> members{
+        {"org.a11y.atspi.Text", {"GetText", "ii"}},
+        {"org.a11y.atspi.Text", {"SetCaretOffset", "i"}},
+        {"org.a11y.atspi.Text", {"GetTextAtOffset", "iu"}},
+        {"org.a11y.atspi.Text", {"GetCharacterAtOffset", "i"}},
+        {"org.a11y.atspi.Text", {"GetAttributes", "i"}},
+        {"org.a11y.atspi.Text", {"GetAttributeRun", "ib"}},
+        {"org.a11y.atspi.Text", {"GetOffsetAtPoint", "iiu"}},
+        {"org.a11y.atspi.Text", {"GetRangeExtents", "iiu"}},
+        {"org.a11y.atspi.Text", {"SetSelection", "iii"}},
+        {"org.a11y.atspi.Text", {"GetCharacterCount", ""}},
+        {"org.a11y.atspi.EditableText", {"SetTextContents", "s"}},
+        {"org.a11y.atspi.EditableText", {"InsertText", "isi"}},
+        {"org.a11y.atspi.EditableText", {"CopyText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"CutText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"DeleteText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"PasteText", "i"}},
+        {"org.a11y.atspi.Value", {"SetCurrentValue", "d"}},
+        {"org.a11y.atspi.Value", {"GetCurrentValue", ""}},
+        {"org.a11y.atspi.Table", {"GetNRows", ""}},
+        {"org.a11y.atspi.Table", {"GetRowColumnExtentsAtIndex", "i"}},
+        {"org.a11y.atspi.Table", {"IsSelected", "ii"}},
+        {"org.a11y.atspi.Application", {"SetId", "ssv"}},
+        {"org.a11y.atspi.Application", {"GetId", ""}},
+        {"org.a11y.atspi.Application", {"GetLocale", "u"}},
+        {"org.a11y.atspi.Accessible", {"GetName", ""}},
+        {"org.a11y.atspi.Accessible", {"GetChildCount", ""}},
+        {"org.a11y.atspi.Accessible", {"GetParent", ""}},
+        {"org.a11y.atspi.Selection", {"SelectChild", "i"}},
+        {"org.a11y.atspi.Image", {"GetImageExtents", "u"}},
+        {"org.a11y.atspi.Bogus", {"Frobnicate", "s"}},
+    };
+    return members;
+}
+
+// Splits a D-Bus signature into its complete types.
+QStringList CompleteTypes(const QString &signature)
+{
+    QStringList types;
+    int i = 0;
+    while (i < signature.size()) {
+        const int start = i;
+        int depth = 0;
+        do {
+            const QChar c = signature.at(i++);
+            if (c == u'(' || c == u'{')
+                ++depth;
+            else if (c == u')' || c == u'}')
+                --depth;
+            else if (c == u'a')
+                continue;
+            if (depth == 0)
+                break;
+        } while (i < signature.size());
+        types << signature.mid(start, i - start);
+    }
+    return types;
+}
+
+// Sends requests and reads the answers; runs in a thread of its own, so
+// that the window's thread answers as it would answer another program.
+class Client : public QThread
+{
+public:
+    Client(quint32 seed, int requests, QString address, QObject *window)
+        : m_random(seed), m_wanted(requests), m_address(std::move(address)), m_window(window)
+    {
+        const QString logName = qEnvironmentVariable("STUNDENPLAN_A11Y_LOG");
+        if (!logName.isEmpty()) {
+            m_log.setFileName(logName);
+            m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        }
+    }
+
+    // Set by the test: runs in the window's thread after every request,
+    // performs user input action (none when negative) and returns what is
+    // wrong with the window's state.
+    std::function<QString(int action)> afterRequest;
+    // Set by the test: the texts and roles that a screen reader must read
+    // from each grid's children, by grid.
+    std::function<QList<QStringList>()> expectedGrids;
+
+    QString failure;
+    int requests = 0;
+    int errors = 0;
+    int userActions = 0;
+    int readingPasses = 0;
+    QList<Target> targets;
+    QString appName;
+
+    void run() override
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("fuzz"));
+        m_bus = &bus;
+        if (!bus.isConnected())
+            failure = QStringLiteral("cannot connect to the accessibility bus");
+        else if (FindApplication() && Discover() && Read())
+            Fuzz();
+        m_bus = nullptr;
+        QDBusConnection::disconnectFromBus(QStringLiteral("fuzz"));
+    }
+
+private:
+    QDBusMessage Call(const QString &service, const QString &path, const QString &interface,
+                      const QString &member, const QVariantList &args = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, member);
+        message.setArguments(args);
+        return m_bus->call(message, QDBus::Block, 10000);
+    }
+
+    QDBusMessage CallApp(const QString &path, const QString &interface, const QString &member,
+                         const QVariantList &args = {})
+    {
+        return Call(appName, path, interface, member, args);
+    }
+
+    static bool TimedOut(const QDBusMessage &reply)
+    {
+        return reply.type() == QDBusMessage::ErrorMessage &&
+               (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+                reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.TimedOut"));
+    }
+
+    QVariant Property(const QString &path, const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply =
+            CallApp(path, Properties, QStringLiteral("Get"), {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    static QList<ObjectRef> References(const QVariant &value)
+    {
+        QList<ObjectRef> refs;
+        if (!value.canConvert<QDBusArgument>())
+            return refs;
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::StructureType) {
+            ObjectRef ref;
+            argument >> ref;
+            refs << ref;
+        } else if (argument.currentType() == QDBusArgument::ArrayType) {
+            argument.beginArray();
+            while (!argument.atEnd()) {
+                ObjectRef ref;
+                argument >> ref;
+                refs << ref;
+            }
+            argument.endArray();
+        }
+        return refs;
+    }
+
+    // Finds the window's application through the registry, as a screen
+    // reader does: the registry's children are the applications.
+    bool FindApplication()
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        for (int attempt = 0; attempt < 200 && appName.isEmpty(); ++attempt) {
+            const QDBusMessage reply = Call(QStringLiteral("org.a11y.atspi.Registry"), RootPath,
+                                            Accessible, QStringLiteral("GetChildren"));
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                for (const ObjectRef &app : References(reply.arguments().at(0))) {
+                    const QDBusMessage owner =
+                        Call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
+                             QStringLiteral("org.freedesktop.DBus"),
+                             QStringLiteral("GetConnectionUnixProcessID"), {app.service});
+                    if (!owner.arguments().isEmpty() && owner.arguments().at(0).toLongLong() == pid)
+                        appName = app.service;
+                }
+            }
+            if (appName.isEmpty())
+                msleep(50);
+        }
+        if (appName.isEmpty())
+            failure = QStringLiteral("the window never registered with the accessibility registry");
+        return !appName.isEmpty();
+    }
+
+    static void ParseIntrospection(const QString &xml, Target &target, QStringList *children)
+    {
+        QXmlStreamReader reader(xml);
+        QString interface;
+        Member method;
+        bool inMethod = false;
+        int depth = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                ++depth;
+                const auto attributes = reader.attributes();
+                if (reader.name() == QLatin1String("node") && depth == 2 && children) {
+                    *children << attributes.value(QLatin1String("name")).toString();
+                } else if (reader.name() == QLatin1String("interface")) {
+                    interface = attributes.value(QLatin1String("name")).toString();
+                    target.interfaces[interface];
+                } else if (reader.name() == QLatin1String("method")) {
+                    method = {attributes.value(QLatin1String("name")).toString(), QString()};
+                    inMethod = true;
+                } else if (reader.name() == QLatin1String("arg") && inMethod &&
+                           attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
+                    method.signature += attributes.value(QLatin1String("type"));
+                } else if (reader.name() == QLatin1String("property")) {
+                    target.interfaces[interface].properties << PropertyInfo{
+                        attributes.value(QLatin1String("name")).toString(),
+                        attributes.value(QLatin1String("type")).toString(),
+                        attributes.value(QLatin1String("access")).contains(QLatin1String("write"))};
+                }
+            } else if (reader.isEndElement()) {
+                --depth;
+                if (reader.name() == QLatin1String("method")) {
+                    target.interfaces[interface].methods << method;
+                    inMethod = false;
+                }
+            }
+        }
+    }
+
+    Target Describe(const QString &path, bool accessible, QStringList *children)
+    {
+        Target target;
+        target.path = path;
+        target.accessible = accessible;
+        const QDBusMessage xml =
+            CallApp(path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                    QStringLiteral("Introspect"));
+        if (!xml.arguments().isEmpty())
+            ParseIntrospection(xml.arguments().at(0).toString(), target, children);
+        if (accessible) {
+            // The protocol's GetInterfaces is missing from Qt's description.
+            target.interfaces[Accessible].methods << Member{QStringLiteral("GetInterfaces"), {}};
+            target.name = Property(path, Accessible, QStringLiteral("Name")).toString();
+            target.childCount = Property(path, Accessible, QStringLiteral("ChildCount")).toInt();
+        }
+        return target;
+    }
+
+    // Walks the accessible tree from the application's root, and the plain
+    // object tree from "/" for the bridge's other objects.
+    bool Discover()
+    {
+        QStringList queue{RootPath};
+        QSet<QString> seen{RootPath};
+        while (!queue.isEmpty()) {
+            const QString path = queue.takeFirst();
+            targets << Describe(path, true, nullptr);
+            const QDBusMessage reply = CallApp(path, Accessible, QStringLiteral("GetChildren"));
+            if (reply.arguments().isEmpty())
+                continue;
+            for (const ObjectRef &child : References(reply.arguments().at(0))) {
+                const QString childPath = child.path.path();
+                if (child.service == appName && !seen.contains(childPath)) {
+                    seen.insert(childPath);
+                    queue << childPath;
+                }
+            }
+        }
+        QStringList plain{QStringLiteral("/")};
+        while (!plain.isEmpty()) {
+            const QString path = plain.takeFirst();
+            QStringList children;
+            Target target = Describe(path, false, &children);
+            if (!path.startsWith(QLatin1String("/org/a11y/atspi/accessible")))
+                targets << target;
+            for (const QString &child : children)
+                plain << (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + child;
+        }
+        if (targets.size() < 80)
+            failure = QStringLiteral("found only %1 objects").arg(targets.size());
+        return failure.isEmpty();
+    }
+
+    // Reads both grids as a screen reader does and compares every child's
+    // name and role with what the window shows.
+    bool Read()
+    {
+        QList<QStringList> expected;
+        QMetaObject::invokeMethod(
+            m_window, [this] { return expectedGrids(); }, Qt::BlockingQueuedConnection, &expected);
+        int found = 0;
+        for (const Target &target : std::as_const(targets)) {
+            if (!target.interfaces.contains(QStringLiteral("org.a11y.atspi.Table")))
+                continue;
+            const QStringList *cells = nullptr;
+            for (const QStringList &grid : expected)
+                if (grid.size() == target.childCount)
+                    cells = &grid;
+            if (!cells) {
+                failure = QStringLiteral("table %1 has %2 children, no grid has as many")
+                              .arg(target.path)
+                              .arg(target.childCount);
+                return false;
+            }
+            ++found;
+            for (int i = 0; i < cells->size(); ++i) {
+                const QDBusMessage reply =
+                    CallApp(target.path, Accessible, QStringLiteral("GetChildAtIndex"), {i});
+                const QList<ObjectRef> refs = reply.arguments().isEmpty()
+                                                  ? QList<ObjectRef>()
+                                                  : References(reply.arguments().at(0));
+                if (refs.isEmpty()) {
+                    failure =
+                        QStringLiteral("child %1 of %2 cannot be had").arg(i).arg(target.path);
+                    return false;
+                }
+                const QString path = refs.first().path.path();
+                const QString name = Property(path, Accessible, QStringLiteral("Name")).toString();
+                const QDBusMessage role = CallApp(path, Accessible, QStringLiteral("GetRoleName"));
+                const QString read =
+                    name + QLatin1Char('|') +
+                    (role.arguments().isEmpty() ? QString() : role.arguments().at(0).toString());
+                if (read != cells->at(i)) {
+                    failure = QStringLiteral("child %1 of %2 reads '%3', the window shows '%4'")
+                                  .arg(i)
+                                  .arg(target.path, read, cells->at(i));
+                    return false;
+                }
+            }
+        }
+        if (found != expected.size())
+            failure = QStringLiteral("found %1 of the %2 grids").arg(found).arg(expected.size());
+        ++readingPasses;
+        return failure.isEmpty();
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    int IntValue(const Target &target)
+    {
+        static const QList<int> fixed{
+            0,  1,  -1, 2,   3,    5,    8,       10,         11,          21,      22,
+            53, 54, 55, 100, -100, 1000, 1 << 20, -(1 << 20), INT_MAX - 1, INT_MAX, INT_MIN};
+        switch (Pick(4)) {
+        case 0:
+            return target.childCount + Pick(3) - 1;
+        case 1:
+            return std::uniform_int_distribution<int>(INT_MIN, INT_MAX)(m_random);
+        default:
+            return fixed.at(Pick(fixed.size()));
+        }
+    }
+
+    uint UIntValue()
+    {
+        static const QList<uint> fixed{0, 1, 2, 3, 4, 5, 6, 7, 100, UINT_MAX};
+        return Pick(5) ? fixed.at(Pick(fixed.size())) : uint(m_random());
+    }
+
+    QString StringValue()
+    {
+        static const QStringList fixed{"",
+                                       "Name",
+                                       "Parent",
+                                       "ChildCount",
+                                       "Id",
+                                       "org.a11y.atspi.Accessible",
+                                       "org.a11y.atspi.Table",
+                                       "Fächer",
+                                       "a:b;c",
+                                       ";;::"};
+        switch (Pick(6)) {
+        case 0:
+            return QString(std::uniform_int_distribution<int>(1000, 100000)(m_random),
+                           QLatin1Char('x'));
+        case 1: {
+            QString text;
+            for (int n = Pick(20); n > 0; --n)
+                text += QChar(32 + Pick(95));
+            return text;
+        }
+        default:
+            return fixed.at(Pick(fixed.size()));
+        }
+    }
+
+    QString PathValue()
+    {
+        static const QStringList fixed{"/", "/org/a11y/atspi/accessible/root",
+                                       "/org/a11y/atspi/null", "/org/a11y/atspi/accessible/0"};
+        return Pick(2) ? targets.at(Pick(targets.size())).path : fixed.at(Pick(fixed.size()));
+    }
+
+    QVariant Value(const QString &type, const Target &target)
+    {
+        if (type == QLatin1String("i"))
+            return IntValue(target);
+        if (type == QLatin1String("u"))
+            return UIntValue();
+        if (type == QLatin1String("n"))
+            return QVariant::fromValue(short(IntValue(target)));
+        if (type == QLatin1String("b"))
+            return bool(Pick(2));
+        if (type == QLatin1String("d")) {
+            static const QList<double> values{0.0,
+                                              1.0,
+                                              -1.0,
+                                              0.5,
+                                              1e308,
+                                              -1e308,
+                                              std::numeric_limits<double>::quiet_NaN(),
+                                              std::numeric_limits<double>::infinity()};
+            return values.at(Pick(values.size()));
+        }
+        if (type == QLatin1String("s"))
+            return StringValue();
+        if (type == QLatin1String("o"))
+            return QVariant::fromValue(QDBusObjectPath(PathValue()));
+        if (type == QLatin1String("v")) {
+            static const QStringList inner{"i", "d", "s", "b", "u"};
+            return QVariant::fromValue(QDBusVariant(Value(inner.at(Pick(inner.size())), target)));
+        }
+        if (type == QLatin1String("as"))
+            return QStringList{StringValue(), StringValue()};
+        if (type == QLatin1String("(uinnisb)")) {
+            DeviceEvent event;
+            event.type = UIntValue();
+            event.id = IntValue(target);
+            event.hardwareCode = short(IntValue(target));
+            event.modifiers = short(IntValue(target));
+            event.timestamp = IntValue(target);
+            event.text = StringValue();
+            event.isText = Pick(2);
+            return QVariant::fromValue(event);
+        }
+        return StringValue();
+    }
+
+    QVariantList Arguments(const QString &signature, const Target &target)
+    {
+        QVariantList args;
+        for (const QString &type : CompleteTypes(signature))
+            args << Value(type, target);
+        return args;
+    }
+
+    // The arguments of a member, made wrong: one too few, one too many, or
+    // one of another type.
+    QVariantList WrongArguments(const QString &signature, const Target &target)
+    {
+        QVariantList args = Arguments(signature, target);
+        switch (Pick(4)) {
+        case 0:
+            if (!args.isEmpty())
+                args.removeLast();
+            break;
+        case 1:
+            args.clear();
+            break;
+        case 2:
+            args << IntValue(target);
+            break;
+        default:
+            if (!args.isEmpty())
+                args[Pick(args.size())] = args.first().typeId() == QMetaType::QString
+                                              ? QVariant(IntValue(target))
+                                              : QVariant(StringValue());
+            else
+                args << StringValue();
+        }
+        return args;
+    }
+
+    // An interface name: mostly one the object offers. The bus carries only
+    // well-formed names in a message's header; as an argument any string
+    // goes.
+    QString InterfaceValue(const Target &target, bool inHeader)
+    {
+        const QStringList offered = target.interfaces.keys();
+        switch (Pick(6)) {
+        case 0:
+            return ForeignMembers().at(Pick(ForeignMembers().size())).first;
+        case 1:
+            return Pick(2)    ? QString()
+                   : inHeader ? QStringLiteral("org.bogus.Nope")
+                              : StringValue();
+        default:
+            return offered.isEmpty() ? Accessible : offered.at(Pick(offered.size()));
+        }
+    }
+
+    // Whether a request would end the run on purpose: the close button's
+    // action, as a user's click on it would.
+    static bool Closes(const Target &target, const QString &interface, const QString &member)
+    {
+        return target.name == QLatin1String("Close") &&
+               interface == QLatin1String("org.a11y.atspi.Action") &&
+               member == QLatin1String("DoAction");
+    }
+
+    // Makes one request, or a message without a destination when the choice
+    // did not fit.
+    QDBusMessage NextRequest()
+    {
+        const Target &target = targets.at(Pick(targets.size()));
+        QString path = target.path;
+        if (Pick(50) == 0) {
+            static const QStringList bogus{"/org/a11y/atspi/accessible/0",
+                                           "/org/a11y/atspi/accessible/abc",
+                                           "/org/a11y/atspi/accessible/4294967295",
+                                           "/org/a11y/atspi/accessible/1/2",
+                                           "/org/a11y",
+                                           "/org/a11y/atspi/accessible"};
+            path = bogus.at(Pick(bogus.size()));
+        }
+        QString interface;
+        QString member;
+        QVariantList args;
+        const int kind = Pick(100);
+        const QStringList offered = target.interfaces.keys();
+        if (kind < 50 && !offered.isEmpty()) {
+            interface = offered.at(Pick(offered.size()));
+            const QList<Member> &methods = target.interfaces.value(interface).methods;
+            if (methods.isEmpty())
+                return {};
+            const Member &method = methods.at(Pick(methods.size()));
+            member = method.name;
+            args = Pick(8) ? Arguments(method.signature, target)
+                           : WrongArguments(method.signature, target);
+        } else if (kind < 75) {
+            interface = Properties;
+            const QString of = InterfaceValue(target, false);
+            const QList<PropertyInfo> properties = target.interfaces.value(of).properties;
+            const QString name = !properties.isEmpty() && Pick(4)
+                                     ? properties.at(Pick(properties.size())).name
+                                     : (Pick(2) ? StringValue() : QStringLiteral("ChildAtIndex"));
+            switch (Pick(10)) {
+            case 0:
+            case 1:
+            case 2:
+                member = QStringLiteral("GetAll");
+                args = {of};
+                break;
+            case 3:
+                member = QStringLiteral("Set");
+                args = {of, name, Value(QStringLiteral("v"), target)};
+                break;
+            case 4:
+                member = QStringLiteral("Get");
+                args = WrongArguments(QStringLiteral("ss"), target);
+                break;
+            default:
+                member = QStringLiteral("Get");
+                args = {of, name};
+            }
+        } else if (kind < 88) {
+            const auto &[foreignInterface, method] =
+                ForeignMembers().at(Pick(ForeignMembers().size()));
+            interface = foreignInterface;
+            member = method.name;
+            args = Pick(4) ? Arguments(method.signature, target)
+                           : WrongArguments(method.signature, target);
+        } else if (kind < 93) {
+            interface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+            member = QStringLiteral("Introspect");
+            if (Pick(4) == 0)
+                args << StringValue();
+        } else {
+            static const QStringList members{"Frobnicate", "GetChildren", "Introspect",
+                                             "GetAll",     "Get",         "DoAction"};
+            interface = Pick(2) ? QString() : InterfaceValue(target, true);
+            member = members.at(Pick(members.size()));
+            args = Arguments(Pick(2) ? QStringLiteral("i") : QStringLiteral("ss"), target);
+        }
+        if (Closes(target, interface, member))
+            return {};
+        QDBusMessage message = QDBusMessage::createMethodCall(appName, path, interface, member);
+        message.setArguments(args);
+        return message;
+    }
+
+    static QString Text(const QDBusMessage &message)
+    {
+        QStringList args;
+        for (const QVariant &arg : message.arguments()) {
+            QString text =
+                arg.canConvert<QDBusVariant>()
+                    ? QStringLiteral("<%1>").arg(arg.value<QDBusVariant>().variant().toString())
+                    : arg.toString();
+            if (text.size() > 40)
+                text = QStringLiteral("<%1 characters>").arg(text.size());
+            args << text;
+        }
+        return QStringLiteral("%1 %2.%3(%4)")
+            .arg(message.path(), message.interface(), message.member(), args.join(u", "));
+    }
+
+    void Fuzz()
+    {
+        while (requests < m_wanted && failure.isEmpty()) {
+            const QDBusMessage message = NextRequest();
+            if (message.service().isEmpty())
+                continue;
+            ++requests;
+            const QString what = QStringLiteral("request %1: %2").arg(requests).arg(Text(message));
+            if (m_log.isOpen())
+                m_log.write((what + QLatin1Char('\n')).toUtf8());
+            const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
+            if (TimedOut(reply)) {
+                failure = what + QStringLiteral(": no answer (") + reply.errorMessage() +
+                          QLatin1Char(')');
+                break;
+            }
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                ++errors;
+            const int action = Pick(8) == 0 ? Pick(10) : -1;
+            if (action >= 0)
+                ++userActions;
+            QString wrong;
+            QMetaObject::invokeMethod(
+                m_window, [this, action] { return afterRequest(action); },
+                Qt::BlockingQueuedConnection, &wrong);
+            if (!wrong.isEmpty()) {
+                failure = what + QStringLiteral(": ") + wrong;
+                break;
+            }
+            if (requests % 2500 == 0 && !Read())
+                failure = what + QStringLiteral(": ") + failure;
+        }
+        if (failure.isEmpty())
+            Read();
+    }
+
+    std::mt19937 m_random;
+    int m_wanted;
+    QString m_address;
+    QObject *m_window;
+    QDBusConnection *m_bus = nullptr;
+    QFile m_log;
+};
+
+// What a screen reader must read from a grid's children, row by row: the
+// cell's text and its role.
+QStringList ExpectedCells(const TStringGrid *grid)
+{
+    QStringList cells;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col)
+            cells << grid->Cells(col, row) + QLatin1Char('|') +
+                         (col == 0   ? QStringLiteral("row header")
+                          : row == 0 ? QStringLiteral("column header")
+                                     : QStringLiteral("cell"));
+    return cells;
+}
+
+// One of the things a user does that changes the grids or moves around in
+// them; never the close button.
+void UserAction(int action, std::mt19937 &random)
+{
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    TStringGrid *grid = pick(2) ? fstundenplan->tstundenplan : fstundenplan->tstatistik;
+    switch (action) {
+    case 0:
+        QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
+        break;
+    case 1:
+        QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
+        break;
+    case 2:
+        QTest::mouseClick(fstundenplan->bstatistik_leeren, Qt::LeftButton);
+        break;
+    case 3:
+        QTest::mouseClick(fstundenplan->bstatistik, Qt::LeftButton);
+        break;
+    case 4:
+    case 5:
+    case 6: {
+        static const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                         Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+        QTest::keyClick(grid, keys.at(pick(keys.size())),
+                        pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
+        break;
+    }
+    case 7:
+    case 8: {
+        const QSize size = grid->viewport()->size();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                          pick(3) ? Qt::NoModifier : Qt::ShiftModifier,
+                          QPoint(pick(qMax(1, size.width())), pick(qMax(1, size.height()))));
+        break;
+    }
+    default:
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    }
+}
+
+} // namespace
+
+class TestAccessibilityFuzz : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outsideClient();
+};
+
+void TestAccessibilityFuzz::initTestCase()
+{
+    qDBusRegisterMetaType<ObjectRef>();
+    qDBusRegisterMetaType<QList<ObjectRef>>();
+    qDBusRegisterMetaType<DeviceEvent>();
+    RequireDerivedFormResource = true;
+    Application->CreateForm(fstundenplan);
+    QVERIFY(fstundenplan);
+    fstundenplan->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
+}
+
+void TestAccessibilityFuzz::outsideClient()
+{
+    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    QVERIFY2(address.type() == QDBusMessage::ReplyMessage && !address.arguments().isEmpty(),
+             qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+
+    const quint32 seed = SeedFromEnvironment();
+    const int wanted = RequestsFromEnvironment(25000);
+    qInfo("[figures] accessibility: seed %u (replay with STUNDENPLAN_A11Y_SEED=%u)", seed, seed);
+
+    const WindowInvariants invariants;
+    std::mt19937 userRandom(seed);
+    Client client(seed, wanted, address.arguments().at(0).toString(), fstundenplan);
+    client.afterRequest = [&](int action) {
+        if (action >= 0)
+            UserAction(action, userRandom);
+        return invariants.Check();
+    };
+    client.expectedGrids = [] {
+        return QList<QStringList>{ExpectedCells(fstundenplan->tstundenplan),
+                                  ExpectedCells(fstundenplan->tstatistik)};
+    };
+    QEventLoop loop;
+    connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
+    client.start();
+    loop.exec();
+    client.wait();
+
+    QVERIFY2(client.failure.isEmpty(),
+             qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(client.failure)));
+    QVERIFY(client.requests >= wanted);
+    const QString invariant = invariants.Check();
+    QVERIFY2(invariant.isEmpty(), qPrintable(invariant));
+    qInfo("[figures] accessibility: %d requests to %d objects (%d answered with an error), %d user "
+          "actions between them, %d reading passes over both grids; 0 crashes, 0 hangs",
+          client.requests, int(client.targets.size()), client.errors, client.userActions,
+          client.readingPasses);
+}
+
+STUNDENPLAN_TEST_MAIN(TestAccessibilityFuzz)
+#include "tst_accessibilityfuzz.moc"
