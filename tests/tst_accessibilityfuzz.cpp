@@ -19,6 +19,7 @@
 #include "ustundenplan.h"
 #include "windowinvariants.h"
 
+#include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -231,6 +232,16 @@ public:
     // from each grid's children, by grid.
     std::function<QList<QStringList>()> expectedGrids;
 
+    // Requests to make instead of random ones, each followed by the check;
+    // their answers.
+    struct Request
+    {
+        QString path, interface, member;
+        QVariantList args;
+    };
+    QList<Request> script;
+    QList<QDBusMessage> answers;
+
     QString failure;
     int requests = 0;
     int errors = 0;
@@ -245,7 +256,9 @@ public:
         m_bus = &bus;
         if (!bus.isConnected())
             failure = QStringLiteral("cannot connect to the accessibility bus");
-        else if (FindApplication() && Discover() && Read())
+        else if (!script.isEmpty() && FindApplication())
+            RunScript();
+        else if (script.isEmpty() && FindApplication() && Discover() && Read())
             Fuzz();
         m_bus = nullptr;
         QDBusConnection::disconnectFromBus(QStringLiteral("fuzz"));
@@ -474,7 +487,48 @@ private:
         if (found != expected.size())
             failure = QStringLiteral("found %1 of the %2 grids").arg(found).arg(expected.size());
         ++readingPasses;
-        return failure.isEmpty();
+        return failure.isEmpty() && AllPropertiesAgree();
+    }
+
+    // A property's value as Get gives it, in a form to compare.
+    static QString Comparable(const QVariant &value)
+    {
+        const QList<ObjectRef> refs = References(value);
+        if (!refs.isEmpty())
+            return refs.first().service + QLatin1Char(' ') + refs.first().path.path();
+        return value.toString();
+    }
+
+    // GetAll must give what Get gives for each property, of every interface
+    // of every accessible object.
+    bool AllPropertiesAgree()
+    {
+        for (const Target &target : std::as_const(targets)) {
+            if (!target.accessible)
+                continue;
+            for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
+                if (it.value().properties.isEmpty())
+                    continue;
+                const QDBusMessage all =
+                    CallApp(target.path, Properties, QStringLiteral("GetAll"), {it.key()});
+                if (all.type() != QDBusMessage::ReplyMessage || all.arguments().isEmpty()) {
+                    failure = QStringLiteral("GetAll(%1) on %2: %3")
+                                  .arg(it.key(), target.path, all.errorMessage());
+                    return false;
+                }
+                const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().at(0));
+                for (const PropertyInfo &property : it.value().properties) {
+                    const QString one = Comparable(Property(target.path, it.key(), property.name));
+                    const QString fromAll = Comparable(values.value(property.name));
+                    if (!values.contains(property.name) || one != fromAll) {
+                        failure = QStringLiteral("%1 %2.%3: Get gives '%4', GetAll '%5'")
+                                      .arg(target.path, it.key(), property.name, one, fromAll);
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
     }
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
@@ -738,6 +792,30 @@ private:
             .arg(message.path(), message.interface(), message.member(), args.join(u", "));
     }
 
+    void RunScript()
+    {
+        for (const Request &request : std::as_const(script)) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                appName, request.path, request.interface, request.member);
+            message.setArguments(request.args);
+            const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
+            answers << reply;
+            ++requests;
+            if (TimedOut(reply)) {
+                failure = Text(message) + QStringLiteral(": no answer");
+                return;
+            }
+            QString wrong;
+            QMetaObject::invokeMethod(
+                m_window, [this] { return afterRequest(-1); }, Qt::BlockingQueuedConnection,
+                &wrong);
+            if (!wrong.isEmpty()) {
+                failure = Text(message) + QStringLiteral(": ") + wrong;
+                return;
+            }
+        }
+    }
+
     void Fuzz()
     {
         while (requests < m_wanted && failure.isEmpty()) {
@@ -846,6 +924,11 @@ class TestAccessibilityFuzz : public QObject
 private slots:
     void initTestCase();
     void outsideClient();
+    void requestsThatCrashedQt_data();
+    void requestsThatCrashedQt();
+
+private:
+    QString AccessibilityBus();
 };
 
 void TestAccessibilityFuzz::initTestCase()
@@ -860,13 +943,20 @@ void TestAccessibilityFuzz::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
 }
 
-void TestAccessibilityFuzz::outsideClient()
+QString TestAccessibilityFuzz::AccessibilityBus()
 {
     const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
-    QVERIFY2(address.type() == QDBusMessage::ReplyMessage && !address.arguments().isEmpty(),
-             qPrintable(QStringLiteral("no accessibility bus: ") + address.errorMessage()));
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return {};
+    return address.arguments().at(0).toString();
+}
+
+void TestAccessibilityFuzz::outsideClient()
+{
+    const QString address = AccessibilityBus();
+    QVERIFY2(!address.isEmpty(), "no accessibility bus");
 
     const quint32 seed = SeedFromEnvironment();
     const int wanted = RequestsFromEnvironment(25000);
@@ -874,7 +964,7 @@ void TestAccessibilityFuzz::outsideClient()
 
     const WindowInvariants invariants;
     std::mt19937 userRandom(seed);
-    Client client(seed, wanted, address.arguments().at(0).toString(), fstundenplan);
+    Client client(seed, wanted, address, fstundenplan);
     client.afterRequest = [&](int action) {
         if (action >= 0)
             UserAction(action, userRandom);
@@ -899,6 +989,133 @@ void TestAccessibilityFuzz::outsideClient()
           "actions between them, %d reading passes over both grids; 0 crashes, 0 hangs",
           client.requests, int(client.targets.size()), client.errors, client.userActions,
           client.readingPasses);
+}
+
+// The object path of a widget's accessible object, or of one of its children.
+QString PathOf(QWidget *widget, int child = -1)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (child >= 0)
+        iface = iface->child(child);
+    return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+}
+
+// Requests of each kind that ended the program with Qt 6.4.2's bridge alone,
+// found by the fuzzing above; each must now be answered, most with an error.
+void TestAccessibilityFuzz::requestsThatCrashedQt_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<bool>("answered"); // with a reply, not an error
+
+    const QString atspi = QStringLiteral("org.a11y.atspi.");
+    // Properties.GetAll has one argument; Qt reads a second one.
+    QTest::newRow("GetAll") << "button" << Properties << "GetAll" << QVariantList{Accessible}
+                            << true;
+    QTest::newRow("GetAll, all interfaces")
+        << "root" << Properties << "GetAll" << QVariantList{QString()} << true;
+    QTest::newRow("GetAll, an interface not offered")
+        << "cell" << Properties << "GetAll" << QVariantList{atspi + "Table"} << false;
+    // Any member of Properties with fewer than two arguments.
+    QTest::newRow("Get without arguments")
+        << "window" << Properties << "Get" << QVariantList{} << false;
+    QTest::newRow("Properties, another member")
+        << "table" << Properties << "Frobnicate" << QVariantList{-1} << false;
+    QTest::newRow("Set with two arguments")
+        << "root" << Properties << "Set"
+        << QVariantList{atspi + "Application", QStringLiteral("Id")} << false;
+    // A property name that names a method: Get + ChildAtIndex.
+    QTest::newRow("Get of a method")
+        << "table" << Properties << "Get"
+        << QVariantList{Accessible, QStringLiteral("ChildAtIndex")} << false;
+    // Methods called with fewer arguments than they read.
+    QTest::newRow("DoAction without arguments") << "button" << atspi + "Action"
+                                                << "DoAction" << QVariantList{} << false;
+    QTest::newRow("GetChildAtIndex without arguments")
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{} << false;
+    QTest::newRow("IsSelected with one argument") << "table" << atspi + "Table"
+                                                  << "IsSelected" << QVariantList{0} << false;
+    // Table cells that do not exist: Qt dereferences the null cell.
+    QTest::newRow("IsSelected past the end") << "table" << atspi + "Table"
+                                             << "IsSelected" << QVariantList{1, 0} << false;
+    QTest::newRow("GetRowExtentAt, row -1") << "table" << atspi + "Table"
+                                            << "GetRowExtentAt" << QVariantList{-1, 0} << false;
+    QTest::newRow("GetColumnExtentAt far out")
+        << "table" << atspi + "Table"
+        << "GetColumnExtentAt" << QVariantList{0, 1 << 20} << false;
+    QTest::newRow("GetRowColumnExtentsAtIndex -1")
+        << "table" << atspi + "Table"
+        << "GetRowColumnExtentsAtIndex" << QVariantList{-1} << false;
+    QTest::newRow("GetRowColumnExtentsAtIndex past the end")
+        << "table" << atspi + "Table"
+        << "GetRowColumnExtentsAtIndex" << QVariantList{10} << false;
+    // The Table interface of a cell, which has none.
+    QTest::newRow("Table of a cell") << "cell" << atspi + "Table"
+                                     << "GetNRows" << QVariantList{} << false;
+    // Header sections that do not exist (Qt made an interface for them).
+    QTest::newRow("GetChildAtIndex far out")
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{22 * 1000} << false;
+    QTest::newRow("GetColumnDescription past the end")
+        << "table" << atspi + "Table"
+        << "GetColumnDescription" << QVariantList{54} << true;
+    // EditableText of objects that have no text: Qt edits a copy of the
+    // object's value with the offsets given, or pads it to the length given.
+    QTest::newRow("CutText") << "button" << atspi + "EditableText"
+                             << "CutText" << QVariantList{0, INT_MIN} << false;
+    QTest::newRow("DeleteText") << "cell" << atspi + "EditableText"
+                                << "DeleteText" << QVariantList{0, -14226801} << false;
+    QTest::newRow("InsertText") << "window" << atspi + "EditableText"
+                                << "InsertText"
+                                << QVariantList{1 << 30, QStringLiteral("x"), INT_MAX - 1} << false;
+    // Value's own SetCurrentValue reads a third argument.
+    QTest::newRow("SetCurrentValue") << "button" << atspi + "Value"
+                                     << "SetCurrentValue" << QVariantList{1.0} << false;
+    // Application members that exist only as properties.
+    QTest::newRow("SetId") << "root" << atspi + "Application"
+                           << "SetId" << QVariantList{} << false;
+    // And what a screen reader asks, answered as before.
+    QTest::newRow("GetChildren") << "table" << Accessible << "GetChildren" << QVariantList{}
+                                 << true;
+    QTest::newRow("Get Name") << "cell" << Properties << "Get"
+                              << QVariantList{Accessible, QStringLiteral("Name")} << true;
+    QTest::newRow("GetColumnHeader") << "table" << atspi + "Table"
+                                     << "GetColumnHeader" << QVariantList{3} << true;
+}
+
+void TestAccessibilityFuzz::requestsThatCrashedQt()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, interface);
+    QFETCH(QString, member);
+    QFETCH(QVariantList, args);
+    QFETCH(bool, answered);
+
+    const QString address = AccessibilityBus();
+    QVERIFY2(!address.isEmpty(), "no accessibility bus");
+    const QMap<QString, QString> paths{
+        {"root", RootPath},
+        {"window", PathOf(fstundenplan)},
+        {"button", PathOf(fstundenplan->bstatistik)},
+        {"table", PathOf(fstundenplan->tstatistik)},
+        {"cell", PathOf(fstundenplan->tstatistik, 12)},
+    };
+    const WindowInvariants invariants;
+    Client client(0, 0, address, fstundenplan);
+    client.script = {{paths.value(object), interface, member, args}};
+    client.afterRequest = [&](int) { return invariants.Check(); };
+    QEventLoop loop;
+    connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
+    client.start();
+    loop.exec();
+    client.wait();
+
+    QVERIFY2(client.failure.isEmpty(), qPrintable(client.failure));
+    QCOMPARE(client.answers.size(), 1);
+    const QDBusMessage answer = client.answers.first();
+    QVERIFY2((answer.type() == QDBusMessage::ReplyMessage) == answered,
+             qPrintable(answer.errorName() + QLatin1Char(' ') + answer.errorMessage()));
 }
 
 STUNDENPLAN_TEST_MAIN(TestAccessibilityFuzz)
