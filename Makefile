@@ -12,7 +12,8 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
 	imagemagick x11-utils libx11-dev clang-format \
-	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace libbenchmark-dev libxtst-dev pkg-config
+	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace libbenchmark-dev libxtst-dev pkg-config \
+	dbus-daemon at-spi2-core libglib2.0-bin
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -7,7 +7,8 @@
 #
 # With a11y the program runs with accessibility on (see a11ysession.sh), so
 # that Qt's accessibility bridge and its D-Bus thread are up when the display
-# goes; without, it runs with no session bus at all.
+# goes; without, it runs with no session bus at all (libdbus is told not to
+# start one).
 set -uo pipefail
 
 how=$1
@@ -18,7 +19,7 @@ source "$(dirname "$0")/a11ysession.sh"
 if [ -n "$a11y" ]; then
     enter_a11y_session "$@"
 else
-    unset DBUS_SESSION_BUS_ADDRESS
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
     export XDG_RUNTIME_DIR=$(mktemp -d)
 fi
 
@@ -66,6 +67,7 @@ kill -0 "$app" 2>/dev/null || fail "the program ended before the display went"
 case $how in
 killed)
     kill -KILL "$xvfb"
+    wait "$xvfb" 2>/dev/null
     ;;
 cut)
     xkill -id "$window" >/dev/null || fail "xkill failed"
