@@ -1,3 +1,25 @@
+// The faults of Qt 6.4.2 (src/gui/accessible/linux/atspiadaptor.cpp) that
+// the filter stands in front of, each of which ended the program:
+// - AtSpiAdaptor::handleMessage reads a second argument of every
+//   org.freedesktop.DBus.Properties call, as the property name of Get or Set;
+//   GetAll and any call with fewer arguments read past the argument list.
+//   It also turns Get of any name into a call of "Get" + name, a method.
+// - The interface handlers (accessibleInterface, actionInterface,
+//   tableInterface, textInterface, ...) read the arguments they expect
+//   without looking at the message's signature: a call with too few
+//   arguments reads past the list.
+// - tableInterface dereferences cellAt() unchecked (GetRowExtentAt,
+//   GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex), and works on
+//   tableInterface() of any object that has a table cell interface, where
+//   it is null.
+// - editableTextInterface serves every object, with text or not, and edits
+//   or pads a copy of its value with the offsets and length given (CutText,
+//   DeleteText: crash; InsertText: gigabytes, no answer).
+// - valueInterface takes the value of the SetCurrentValue method from a
+//   third argument, which only Properties.Set has.
+// Qt's table interfaces (src/widgets/accessible/itemviews.cpp) made an
+// interface for any child index asked for; our grids have their own now
+// (accessiblegrid.h).
 #include "atspifilter.h"
 
 #include <QAccessible>

@@ -439,11 +439,18 @@ private:
 
     // Reads both grids as a screen reader does and compares every child's
     // name and role with what the window shows.
-    bool Read()
+    QList<QStringList> ExpectedGrids()
     {
         QList<QStringList> expected;
         QMetaObject::invokeMethod(
             m_window, [this] { return expectedGrids(); }, Qt::BlockingQueuedConnection, &expected);
+        return expected;
+    }
+
+    // Reads every child of every table; returns the first that differs from
+    // what the window showed, or an empty string.
+    QString ReadTables(const QList<QStringList> &expected)
+    {
         int found = 0;
         for (const Target &target : std::as_const(targets)) {
             if (!target.interfaces.contains(QStringLiteral("org.a11y.atspi.Table")))
@@ -452,12 +459,10 @@ private:
             for (const QStringList &grid : expected)
                 if (grid.size() == target.childCount)
                     cells = &grid;
-            if (!cells) {
-                failure = QStringLiteral("table %1 has %2 children, no grid has as many")
-                              .arg(target.path)
-                              .arg(target.childCount);
-                return false;
-            }
+            if (!cells)
+                return QStringLiteral("table %1 has %2 children, no grid has as many")
+                    .arg(target.path)
+                    .arg(target.childCount);
             ++found;
             for (int i = 0; i < cells->size(); ++i) {
                 const QDBusMessage reply =
@@ -465,29 +470,43 @@ private:
                 const QList<ObjectRef> refs = reply.arguments().isEmpty()
                                                   ? QList<ObjectRef>()
                                                   : References(reply.arguments().at(0));
-                if (refs.isEmpty()) {
-                    failure =
-                        QStringLiteral("child %1 of %2 cannot be had").arg(i).arg(target.path);
-                    return false;
-                }
+                if (refs.isEmpty())
+                    return QStringLiteral("child %1 of %2 cannot be had").arg(i).arg(target.path);
                 const QString path = refs.first().path.path();
                 const QString name = Property(path, Accessible, QStringLiteral("Name")).toString();
                 const QDBusMessage role = CallApp(path, Accessible, QStringLiteral("GetRoleName"));
                 const QString read =
                     name + QLatin1Char('|') +
                     (role.arguments().isEmpty() ? QString() : role.arguments().at(0).toString());
-                if (read != cells->at(i)) {
-                    failure = QStringLiteral("child %1 of %2 reads '%3', the window shows '%4'")
-                                  .arg(i)
-                                  .arg(target.path, read, cells->at(i));
-                    return false;
-                }
+                if (read != cells->at(i))
+                    return QStringLiteral("child %1 of %2 reads '%3', the window shows '%4'")
+                        .arg(i)
+                        .arg(target.path, read, cells->at(i));
             }
         }
         if (found != expected.size())
-            failure = QStringLiteral("found %1 of the %2 grids").arg(found).arg(expected.size());
-        ++readingPasses;
-        return failure.isEmpty() && AllPropertiesAgree();
+            return QStringLiteral("found %1 of the %2 grids").arg(found).arg(expected.size());
+        return {};
+    }
+
+    // Reads both grids as a screen reader does and compares every child's
+    // name and role with what the window shows. A button pressed through
+    // accessibility clicks a moment later (Qt animates the click), so a
+    // pass during which the window's texts changed is read again.
+    bool Read()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const QList<QStringList> before = ExpectedGrids();
+            const QString wrong = ReadTables(before);
+            if (ExpectedGrids() != before)
+                continue;
+            ++readingPasses;
+            if (!wrong.isEmpty())
+                failure = wrong;
+            return failure.isEmpty() && AllPropertiesAgree();
+        }
+        failure = QStringLiteral("the grids kept changing while they were read");
+        return false;
     }
 
     // A property's value as Get gives it, in a form to compare.
@@ -509,26 +528,37 @@ private:
             for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
                 if (it.value().properties.isEmpty())
                     continue;
-                const QDBusMessage all =
-                    CallApp(target.path, Properties, QStringLiteral("GetAll"), {it.key()});
-                if (all.type() != QDBusMessage::ReplyMessage || all.arguments().isEmpty()) {
-                    failure = QStringLiteral("GetAll(%1) on %2: %3")
-                                  .arg(it.key(), target.path, all.errorMessage());
-                    return false;
+                // Read again when the texts changed in between (see Read).
+                QString wrong;
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    wrong = Disagreement(target.path, it.key(), it.value().properties);
+                    if (wrong.isEmpty())
+                        break;
                 }
-                const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().at(0));
-                for (const PropertyInfo &property : it.value().properties) {
-                    const QString one = Comparable(Property(target.path, it.key(), property.name));
-                    const QString fromAll = Comparable(values.value(property.name));
-                    if (!values.contains(property.name) || one != fromAll) {
-                        failure = QStringLiteral("%1 %2.%3: Get gives '%4', GetAll '%5'")
-                                      .arg(target.path, it.key(), property.name, one, fromAll);
-                        return false;
-                    }
+                if (!wrong.isEmpty()) {
+                    failure = wrong;
+                    return false;
                 }
             }
         }
         return true;
+    }
+
+    QString Disagreement(const QString &path, const QString &interface,
+                         const QList<PropertyInfo> &properties)
+    {
+        const QDBusMessage all = CallApp(path, Properties, QStringLiteral("GetAll"), {interface});
+        if (all.type() != QDBusMessage::ReplyMessage || all.arguments().isEmpty())
+            return QStringLiteral("GetAll(%1) on %2: %3").arg(interface, path, all.errorMessage());
+        const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().at(0));
+        for (const PropertyInfo &property : properties) {
+            const QString one = Comparable(Property(path, interface, property.name));
+            const QString fromAll = Comparable(values.value(property.name));
+            if (!values.contains(property.name) || one != fromAll)
+                return QStringLiteral("%1 %2.%3: Get gives '%4', GetAll '%5'")
+                    .arg(path, interface, property.name, one, fromAll);
+        }
+        return {};
     }
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
