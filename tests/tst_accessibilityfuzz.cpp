@@ -247,6 +247,7 @@ public:
     int errors = 0;
     int userActions = 0;
     int readingPasses = 0;
+    int swept = 0; // requests of the sweep over every member
     QList<Target> targets;
     QString appName;
 
@@ -846,40 +847,81 @@ private:
         }
     }
 
+    // Sends one request and checks the window after it; returns false once
+    // something is wrong.
+    bool Send(const QDBusMessage &message)
+    {
+        ++requests;
+        const QString what = QStringLiteral("request %1: %2").arg(requests).arg(Text(message));
+        if (m_log.isOpen())
+            m_log.write((what + QLatin1Char('\n')).toUtf8());
+        const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
+        if (TimedOut(reply)) {
+            failure =
+                what + QStringLiteral(": no answer (") + reply.errorMessage() + QLatin1Char(')');
+            return false;
+        }
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            ++errors;
+        const int action = Pick(8) == 0 ? Pick(10) : -1;
+        if (action >= 0)
+            ++userActions;
+        QString wrong;
+        QMetaObject::invokeMethod(
+            m_window, [this, action] { return afterRequest(action); }, Qt::BlockingQueuedConnection,
+            &wrong);
+        if (!wrong.isEmpty()) {
+            failure = what + QStringLiteral(": ") + wrong;
+            return false;
+        }
+        if (requests % 2500 == 0 && !Read()) {
+            failure = what + QStringLiteral(": ") + failure;
+            return false;
+        }
+        return true;
+    }
+
+    // Every method and every property of every interface of every object,
+    // once each, with arguments of the right types, and GetAll of each
+    // interface.
+    bool Sweep()
+    {
+        for (const Target &target : std::as_const(targets)) {
+            for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
+                QList<QDBusMessage> messages;
+                auto add = [&](const QString &interface, const QString &member,
+                               const QVariantList &args) {
+                    QDBusMessage message =
+                        QDBusMessage::createMethodCall(appName, target.path, interface, member);
+                    message.setArguments(args);
+                    messages << message;
+                };
+                for (const Member &method : it.value().methods)
+                    if (!Closes(target, it.key(), method.name))
+                        add(it.key(), method.name, Arguments(method.signature, target));
+                for (const PropertyInfo &property : it.value().properties)
+                    add(Properties, QStringLiteral("Get"), {it.key(), property.name});
+                add(Properties, QStringLiteral("GetAll"), {it.key()});
+                for (const QDBusMessage &message : std::as_const(messages)) {
+                    if (!Send(message))
+                        return false;
+                    ++swept;
+                }
+            }
+        }
+        return true;
+    }
+
     void Fuzz()
     {
-        while (requests < m_wanted && failure.isEmpty()) {
+        if (!Sweep())
+            return;
+        while (requests < m_wanted) {
             const QDBusMessage message = NextRequest();
-            if (message.service().isEmpty())
-                continue;
-            ++requests;
-            const QString what = QStringLiteral("request %1: %2").arg(requests).arg(Text(message));
-            if (m_log.isOpen())
-                m_log.write((what + QLatin1Char('\n')).toUtf8());
-            const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
-            if (TimedOut(reply)) {
-                failure = what + QStringLiteral(": no answer (") + reply.errorMessage() +
-                          QLatin1Char(')');
-                break;
-            }
-            if (reply.type() == QDBusMessage::ErrorMessage)
-                ++errors;
-            const int action = Pick(8) == 0 ? Pick(10) : -1;
-            if (action >= 0)
-                ++userActions;
-            QString wrong;
-            QMetaObject::invokeMethod(
-                m_window, [this, action] { return afterRequest(action); },
-                Qt::BlockingQueuedConnection, &wrong);
-            if (!wrong.isEmpty()) {
-                failure = what + QStringLiteral(": ") + wrong;
-                break;
-            }
-            if (requests % 2500 == 0 && !Read())
-                failure = what + QStringLiteral(": ") + failure;
+            if (!message.service().isEmpty() && !Send(message))
+                return;
         }
-        if (failure.isEmpty())
-            Read();
+        Read();
     }
 
     std::mt19937 m_random;
@@ -1015,10 +1057,11 @@ void TestAccessibilityFuzz::outsideClient()
     QVERIFY(client.requests >= wanted);
     const QString invariant = invariants.Check();
     QVERIFY2(invariant.isEmpty(), qPrintable(invariant));
-    qInfo("[figures] accessibility: %d requests to %d objects (%d answered with an error), %d user "
-          "actions between them, %d reading passes over both grids; 0 crashes, 0 hangs",
-          client.requests, int(client.targets.size()), client.errors, client.userActions,
-          client.readingPasses);
+    qInfo("[figures] accessibility: %d requests to %d objects (%d of them every member and "
+          "property once, %d answered with an error), %d user actions between them, %d reading "
+          "passes over both grids; 0 crashes, 0 hangs",
+          client.requests, int(client.targets.size()), client.swept, client.errors,
+          client.userActions, client.readingPasses);
 }
 
 // The object path of a widget's accessible object, or of one of its children.
