@@ -441,6 +441,8 @@ class AtSpiRequestFilter : public QDBusVirtualObject
 public:
     explicit AtSpiRequestFilter(QObject *parent) : QDBusVirtualObject(parent)
     {
+        // Registered only now: QtDBus's type system costs start-up time and
+        // memory that a run without accessibility does not need.
         qDBusRegisterMetaType<ObjectReference>();
     }
 
@@ -654,8 +656,7 @@ private:
 class FilterInstaller : public QObject
 {
 public:
-    explicit FilterInstaller(QApplication *application)
-        : QObject(application), m_filter(new AtSpiRequestFilter(application))
+    explicit FilterInstaller(QApplication *application) : QObject(application)
     {
         application->installEventFilter(this);
     }
@@ -676,6 +677,8 @@ protected:
             if (!bus.isConnected())
                 return false;
             m_registering = true;
+            if (!m_filter)
+                m_filter = new AtSpiRequestFilter(parent());
             if (QObject *present = bus.objectRegisteredAt(AccessiblePath)) {
                 m_filter->target = qobject_cast<QDBusVirtualObject *>(present);
                 bus.unregisterObject(AccessiblePath);
@@ -699,7 +702,7 @@ private:
             qApp->removeEventFilter(this);
     }
 
-    AtSpiRequestFilter *m_filter;
+    AtSpiRequestFilter *m_filter = nullptr;
     bool m_registered = false;
     bool m_registering = false;
 };
