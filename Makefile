@@ -1,6 +1,7 @@
 # Two commands do all the set-up on a fresh Debian 12 machine:
-#   make run   installs what is missing, builds, and starts the window
-#   make test  installs what is missing, builds, and runs every test headless
+#   make run   installs what the program needs, builds it, starts the window
+#   make test  installs the test tools too, builds everything, runs every test
+# make bench installs the benchmark tools and runs the benchmarks.
 
 # Build directories come from CMakePresets.json: build/ for the program,
 # build-sanitize/ for the AddressSanitizer and UBSan build of everything.
@@ -8,56 +9,66 @@ BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the window need.
-PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
-	qt6-qpa-plugins libgl-dev fonts-liberation2 xvfb xdotool xclip \
-	imagemagick x11-utils libx11-dev clang-format \
-	binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file strace libbenchmark-dev libxtst-dev pkg-config \
-	dbus-daemon at-spi2-core libglib2.0-bin
+# Debian packages, and the commands that tell on another system whether
+# what they bring is there.
+RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev \
+	qt6-qpa-plugins fonts-liberation2
+RUN_COMMANDS := cmake c++ make
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
+	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian clang-format \
+	at-spi2-core libglib2.0-bin
+TEST_COMMANDS := $(RUN_COMMANDS) Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
+	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb lintian clang-format \
+	gdbus
+BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
+	pkg-config valgrind
+BENCH_COMMANDS := $(RUN_COMMANDS) Xvfb xdpyinfo dbus-daemon valgrind pkg-config
 
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+INSTALL := scripts/install-packages.sh
 
-.PHONY: all deps build build-sanitize run test bench package format clean
+.PHONY: all build run test bench package format clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
-		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
-	done); \
-	if [ -n "$$missing" ]; then \
-		echo "Installing:" $$missing; \
-		$(SUDO) apt-get update -q && \
-		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
-	fi
-
-build: deps
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-
-build-sanitize: deps
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
+build:
+	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF
+	cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/stundenplan
 
-test: build build-sanitize
-	ctest --preset default -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
-	@echo "Figures from the tests:"
-	@grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true
-	@grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | sed 's/^\[figures\]/[figures] sanitizer build:/' || true
-	@echo "[figures] sanitizer build: $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') test runs under AddressSanitizer, UBSan and LeakSanitizer, no report"
+# Both suites run to the end and the figures are printed even when a test
+# fails; the exit status says whether anything failed.
+test:
+	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
+	cmake --build --preset default -j $(JOBS)
+	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON
+	cmake --build --preset sanitize -j $(JOBS)
+	@failed=0; \
+	ctest --preset default -j $(JOBS) || failed=1; \
+	ctest --preset sanitize -j $(JOBS) || failed=1; \
+	echo "Figures from the tests:"; \
+	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true; \
+	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | \
+		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
+	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
+	if [ $$failed = 0 ]; then echo "All tests passed."; else echo "Some tests FAILED (see above)."; fi; \
+	exit $$failed
 
-bench: build
+bench:
+	@$(INSTALL) "the benchmarks" "$(BENCH_COMMANDS)" $(BENCH_PACKAGES)
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_BENCH=ON
+	cmake --build --preset default -j $(JOBS)
 	bench/run.sh $(BUILD_DIR)
 
 package: build
+	cmake --build --preset default -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
-	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h
+	clang-format -i src/*.cpp src/*.h tests/*.cpp tests/*.h bench/*.cpp
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

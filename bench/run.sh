@@ -17,13 +17,10 @@ fi
 echo
 
 # Our own X server, so that nothing else draws or takes the input.
-source "$(dirname "$0")/../tests/xvfb.sh"
-start_xvfb
-trap stop_xvfb EXIT
-export XDG_RUNTIME_DIR=$(mktemp -d)
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/../tests/session.sh"
+trap stop_session EXIT
+start_session
 
 "$build/bench/startbench" "$runs" "stundenplan=$build/src/stundenplan" "baseline=$build/bench/baseline"
 echo
 QT_QPA_PLATFORM=offscreen "$build/bench/commandbench"
-rm -rf "$XDG_RUNTIME_DIR"

@@ -1,8 +1,10 @@
 #include "application.h"
 
 #include "clientguards.h"
+#include "form.h"
 #include "resourceimage.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QIcon>
@@ -11,6 +13,10 @@
 #include <QShortcut>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 TApplication *Application = nullptr;
 bool RequireDerivedFormResource = false;
 
@@ -18,10 +24,10 @@ namespace {
 
 // Windows draws its grid lines light grey (clSilver); Qt's styles use a
 // palette colour instead.
-class TStyle : public QProxyStyle
+class SilverGridLineStyle : public QProxyStyle
 {
 public:
-    TStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    SilverGridLineStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -32,52 +38,148 @@ public:
     }
 };
 
-// Windows positions and sizes are given in pixels; Qt must not rescale them
-// for the screen.
-int &PrepareToolkit(int &argc)
+// Sets an environment variable that Qt reads while it starts, for as long as
+// the object lives, unless the user has set it.
+class ScopedDefaultEnvironment
 {
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    return argc;
+public:
+    ScopedDefaultEnvironment(const char *name, const char *value)
+        : m_name(name), m_set(!qEnvironmentVariableIsSet(name))
+    {
+        if (m_set)
+            qputenv(name, value);
+    }
+    ~ScopedDefaultEnvironment()
+    {
+        if (m_set)
+            qunsetenv(m_name);
+    }
+    ScopedDefaultEnvironment(const ScopedDefaultEnvironment &) = delete;
+    ScopedDefaultEnvironment &operator=(const ScopedDefaultEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_set;
+};
+
+// What the user is told when Qt cannot bring up its platform, typically for
+// want of a display.
+QString PlatformFailure()
+{
+    const QString platform =
+        qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (!platform.isEmpty() && platform != QLatin1String("xcb"))
+        return QStringLiteral("the window system \"%1\" cannot be started").arg(platform);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display to show it on (DISPLAY is not set)");
+    return QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
 }
+
+// While Qt starts: a platform that it cannot bring up ends the program with
+// one line and ExitFailure, where Qt would abort with a core dump after
+// several lines of its own.
+class StartFailureReport
+{
+public:
+    StartFailureReport() : m_previous(qInstallMessageHandler(Report)) {}
+    ~StartFailureReport() { qInstallMessageHandler(m_previous); }
+    StartFailureReport(const StartFailureReport &) = delete;
+    StartFailureReport &operator=(const StartFailureReport &) = delete;
+
+private:
+    static void Report(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtFatalMsg) {
+            const QString program =
+                QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+            std::fprintf(
+                stderr, "%s: cannot open the window: %s\n",
+                qUtf8Printable(program.isEmpty() ? QStringLiteral("stundenplan") : program),
+                qUtf8Printable(PlatformFailure()));
+            std::_Exit(TApplication::ExitFailure);
+        }
+        // The platform plugin's own account of the failure: the line above
+        // says it.
+        const QLatin1String category(context.category ? context.category : "");
+        if (category == QLatin1String("qt.qpa.xcb") || category == QLatin1String("qt.qpa.plugin"))
+            return;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    }
+
+    QtMessageHandler m_previous;
+};
 
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv)
-    : QApplication(PrepareToolkit(argc), argv), m_prompt(ShowErrorDialog)
+// Qt's application object. Handlers report their own errors through
+// Dispatch; this catches only what would otherwise end the process without a
+// word.
+class TApplication::Toolkit : public QApplication
+{
+public:
+    Toolkit(TApplication &application, int &argc, char **argv)
+        : QApplication(argc, argv), m_application(application)
+    {
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            m_application.HandleException(std::current_exception());
+            return false;
+        }
+    }
+
+private:
+    TApplication &m_application;
+};
+
+TApplication::TApplication(int argc, char **argv)
+    : m_programName(argc > 0 && argv[0] ? argv[0] : "stundenplan"), m_prompt(ShowErrorDialog)
 {
     Application = this;
-    setQuitOnLastWindowClosed(false);
+    m_toolkitArgv[0] = m_programName.data();
+    {
+        // Windows positions and sizes are given in pixels; Qt must not
+        // rescale them for the screen.
+        const ScopedDefaultEnvironment pixels("QT_ENABLE_HIGHDPI_SCALING", "0");
+        const StartFailureReport report;
+        m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication()
 {
-    // The last window created goes first.
+    // The last window created goes first; each leaves the list as it goes.
     while (!m_forms.empty())
-        m_forms.pop_back();
-    m_mainForm = nullptr;
+        delete m_forms.back();
+    m_toolkit.reset();
     if (Application == this)
         Application = nullptr;
 }
 
 void TApplication::Initialize()
 {
-    setStyle(new TStyle);
-    setPalette(style()->standardPalette());
+    QApplication::setStyle(new SilverGridLineStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
     // The default GUI font: Arial's metrics at 9 points on a 96 DPI screen, as
     // on Windows, so that both grids show all their rows without scrolling.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);
-    setFont(font);
+    QApplication::setFont(font);
     // The application icon; windows without an icon of their own show it.
     // The title bar and the taskbar use the small sizes; launchers take the
     // installed icons. Decoding the large ones would double start-up work.
     QIcon icon;
     for (int size : {16, 32, 48, 64})
         icon.addPixmap(ResourcePng(QStringLiteral(":/icons/stundenplan-%1.png").arg(size)));
-    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
-    setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
     // Accessibility clients and the display server: see clientguards.h.
     InstallClientGuards();
 }
@@ -103,25 +205,32 @@ bool TApplication::ShowErrorDialog(const QString &caption, const QString &text)
 
 QString TApplication::Title() const
 {
-    return QFileInfo(applicationFilePath()).completeBaseName();
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form)
+void TApplication::AddForm(TForm *form)
 {
     if (!m_mainForm)
-        m_mainForm = form.get();
-    m_forms.push_back(std::move(form));
+        m_mainForm = form;
+    m_forms.push_back(form);
+}
+
+void TApplication::RemoveForm(TForm *form)
+{
+    m_forms.erase(std::remove(m_forms.begin(), m_forms.end(), form), m_forms.end());
+    if (m_mainForm == form)
+        m_mainForm = nullptr;
 }
 
 int TApplication::Run()
 {
-    if (!m_terminated && ShowMainForm && m_mainForm) {
+    if (!m_terminated && m_mainForm) {
         m_mainForm->show();
         m_mainForm->raise();
         m_mainForm->activateWindow();
     }
     if (!m_terminated)
-        exec();
+        QApplication::exec();
     return m_exitCode;
 }
 
@@ -132,10 +241,10 @@ void TApplication::Terminate()
     QCoreApplication::exit(m_exitCode);
 }
 
-void TApplication::Fail()
+void TApplication::EndRunWithFailure()
 {
     m_exitCode = ExitFailure;
-    for (const auto &form : m_forms)
+    for (TForm *form : m_forms)
         form->hide();
     Terminate();
 }
@@ -190,24 +299,12 @@ bool TApplication::Ask(const QString &message)
 void TApplication::HandleException(std::exception_ptr error)
 {
     if (!Ask(MessageOf(error)))
-        Fail();
+        EndRunWithFailure();
 }
 
 void TApplication::StartupFailed(std::exception_ptr error)
 {
     // Whatever the answer, a program that could not build its window ends.
     Ask(MessageOf(error));
-    Fail();
-}
-
-bool TApplication::notify(QObject *receiver, QEvent *event)
-{
-    // Handlers report their own errors through Dispatch; this only catches
-    // what would otherwise end the process without a word.
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        HandleException(std::current_exception());
-        return false;
-    }
+    EndRunWithFailure();
 }

@@ -1,22 +1,27 @@
 // The application object: start-up, the event loop, error reporting and the
 // end of the run, in place of a component library's application object.
 //
-// Every event handler of a window runs through Dispatch, which catches what
-// the handler throws and shows it in the error dialog: after OK the program
-// goes on, any other answer ends it. A run that an error ends exits with
+// It owns Qt's application object and the windows it creates. Every event
+// handler of those windows runs through Dispatch, which catches what the
+// handler throws and shows it in the error dialog: after OK the program goes
+// on, any other answer ends it. A run that an error ends exits with
 // ExitFailure; every ordinary end exits with ExitSuccess.
 #pragma once
 
-#include "form.h"
+#include "notifyevent.h"
 
-#include <QApplication>
+#include <QObject>
+#include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-class TApplication : public QApplication
+class TForm;
+
+class TApplication : public QObject, public TEventDispatcher
 {
     Q_OBJECT
 
@@ -28,7 +33,10 @@ public:
     // returns true for OK. Tests put their own answer in place of the dialog.
     using ExceptionPrompt = std::function<bool(const QString &caption, const QString &text)>;
 
-    TApplication(int &argc, char **argv);
+    // Starts Qt for the program argv[0]. The program takes no options, so
+    // every other argument is ignored, Qt's own ones included. A display that
+    // cannot be reached ends the process with ExitFailure.
+    TApplication(int argc, char **argv);
     ~TApplication() override;
 
     // Brings up what every window shares: style, default font, application icon.
@@ -53,7 +61,7 @@ public:
     QString Title() const;
 
     // Runs an event handler, reporting whatever it throws.
-    void Dispatch(const std::function<void()> &handler);
+    void Dispatch(const std::function<void()> &handler) override;
     // Shows the error dialog for error; ends the run unless the answer is OK.
     void HandleException(std::exception_ptr error);
 
@@ -64,23 +72,28 @@ public:
     static QString ExceptionText(const QString &message);
     static QString MessageOf(std::exception_ptr error);
 
-    bool notify(QObject *receiver, QEvent *event) override;
-
 signals:
     // Raised by each Terminate, before the event loop ends.
     void Terminating();
 
-public:
-    // Whether Run shows the main window before it enters the event loop.
-    bool ShowMainForm = true;
-
 private:
+    friend class TForm; // a window leaves the list when it is destroyed
+    class Toolkit;
+
     bool Ask(const QString &message);
-    void Fail();
-    void AddForm(std::unique_ptr<TForm> form);
+    void EndRunWithFailure();
+    void AddForm(TForm *form);
+    void RemoveForm(TForm *form);
     void StartupFailed(std::exception_ptr error);
 
-    std::vector<std::unique_ptr<TForm>> m_forms;
+    // What Qt sees of the command line: the program's name alone. Qt keeps
+    // referring to it for as long as it runs.
+    std::string m_programName;
+    int m_toolkitArgc = 1;
+    char *m_toolkitArgv[2] = {nullptr, nullptr};
+    std::unique_ptr<Toolkit> m_toolkit;
+
+    std::vector<TForm *> m_forms; // owned; destroyed last created first
     TForm *m_mainForm = nullptr;
     ExceptionPrompt m_prompt;
     bool m_terminated = false;
@@ -97,15 +110,16 @@ extern bool RequireDerivedFormResource;
 
 template <typename T> void TApplication::CreateForm(T *&reference)
 {
-    auto form = std::make_unique<T>();
-    reference = form.get();
+    std::unique_ptr<T> form;
     try {
-        form->Load();
+        form = std::make_unique<T>();
+        reference = form.get();
+        form->Load(*this);
     } catch (...) {
         reference = nullptr;
         form.reset();
         StartupFailed(std::current_exception());
         return;
     }
-    AddForm(std::move(form));
+    AddForm(form.release());
 }

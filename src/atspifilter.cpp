@@ -690,7 +690,9 @@ protected:
                 return false;
             QTimer::singleShot(0, this, [this] { Done(); });
         }
-        if (m_filter->candidates.size() < 64)
+        // Qt's bridge is an object of its own, outside every widget's tree.
+        if (!watched->isWidgetType() && !watched->parent() &&
+            !m_filter->candidates.contains(watched) && m_filter->candidates.size() < 64)
             m_filter->candidates << watched;
         return false;
     }

@@ -1,6 +1,6 @@
 // A button with a stock image and caption for its kind. A close button closes
-// its window instead of raising its click event, unless the window is shown
-// modally.
+// its window instead of raising its click event. The image and the caption
+// are centred together, with ImageSpacing pixels between them.
 #pragma once
 
 #include "button.h"
@@ -13,26 +13,13 @@ class TBitBtn : public TButton
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
 
 public:
-    enum TBitBtnKind {
-        bkCustom,
-        bkOK,
-        bkCancel,
-        bkHelp,
-        bkYes,
-        bkNo,
-        bkClose,
-        bkAbort,
-        bkRetry,
-        bkIgnore,
-        bkAll,
-        bkNoToAll,
-        bkYesToAll
-    };
+    // The kinds that stored descriptions use.
+    enum TBitBtnKind { bkCustom, bkClose };
     Q_ENUM(TBitBtnKind)
 
-    // Modal results, as the window's modal result reports them.
-    static constexpr int mrNone = 0;
+    // The modal result of a close button.
     static constexpr int mrClose = 11;
+    static constexpr int ImageSpacing = 4;
 
     explicit TBitBtn(QWidget *parent = nullptr);
 
@@ -45,11 +32,12 @@ public:
 
 protected:
     void Click() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ApplyDefaultCaption();
 
     TBitBtnKind m_kind = bkCustom;
     bool m_defaultCaption = false;
-    int m_modalResult = mrNone;
+    int m_modalResult = 0;
 };

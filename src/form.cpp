@@ -7,9 +7,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-TForm::TForm(QWidget *parent) : QWidget(parent) {}
-
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    if (m_owner)
+        m_owner->RemoveForm(this);
+}
 
 void TForm::SetLeft(int left)
 {
@@ -21,20 +23,31 @@ void TForm::SetTop(int top)
     setGeometry(QRect(QPoint(geometry().x(), top), size()));
 }
 
-void TForm::Load()
+void TForm::Load(TApplication &owner)
 {
-    FormLoader loader;
+    m_owner = &owner;
+    FormLoader loader(owner);
     loader.Load(this);
     // An error in the creation handler is reported and start-up goes on.
     OnCreate.Fire(this);
 }
 
+TNotifyHandler TForm::MethodAddress(const QString &name) const
+{
+    // Latest first: a class's own handler hides one of the same name that a
+    // base class published.
+    for (auto it = m_published.rbegin(); it != m_published.rend(); ++it)
+        if (it->first == name)
+            return it->second;
+    return {};
+}
+
 void TForm::Close()
 {
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
-    else
-        hide();
+    // Every window of this program is its main window: closing it ends the
+    // run, without asking.
+    if (m_owner && m_owner->MainForm() == this)
+        m_owner->Terminate();
 }
 
 void TForm::closeEvent(QCloseEvent *event)

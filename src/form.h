@@ -1,11 +1,20 @@
 // The base of every window class: a top-level widget built from a stored
 // window description (see FormLoader), with a creation event that runs once
 // the description has been read and before the window is first shown.
+//
+// A window class publishes its handler methods by name (Publish), and the
+// description binds events to them by those names.
 #pragma once
 
 #include "notifyevent.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class TApplication;
 
 class TForm : public QWidget
 {
@@ -15,7 +24,7 @@ class TForm : public QWidget
     Q_PROPERTY(int Top READ Top WRITE SetTop)
 
 public:
-    explicit TForm(QWidget *parent = nullptr);
+    TForm() = default;
     ~TForm() override;
 
     int Left() const { return geometry().x(); }
@@ -23,20 +32,29 @@ public:
     int Top() const { return geometry().y(); }
     void SetTop(int top);
 
-    int ModalResult() const { return m_modalResult; }
-    void SetModalResult(int result) { m_modalResult = result; }
-
-    // Closes the window; closing the main window ends the application.
+    // Closes the window; closing the application's main window ends the run.
     void Close();
 
-    // Reads the stored description of this window's class into it, then runs
-    // the creation event. Called once, right after construction.
-    void Load();
+    // Reads the stored description of this window's class into it, with its
+    // events dispatched by owner, then runs the creation event. Called once,
+    // right after construction.
+    void Load(TApplication &owner);
+
+    // The handler method published under name; empty when there is none.
+    TNotifyHandler MethodAddress(const QString &name) const;
 
     // The window's creation event; the description binds a handler to it.
     TNotifyEvent OnCreate;
 
 protected:
+    // Publishes a handler method of the window class T under name.
+    template <typename T> void Publish(const char *name, void (T::*method)(QObject *Sender))
+    {
+        T *self = static_cast<T *>(this);
+        m_published.emplace_back(QLatin1String(name),
+                                 [self, method](QObject *sender) { (self->*method)(sender); });
+    }
+
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -44,6 +62,7 @@ protected:
 private:
     bool ClickAccessKey(QChar key);
 
-    int m_modalResult = 0;
+    TApplication *m_owner = nullptr;
+    std::vector<std::pair<QString, TNotifyHandler>> m_published;
     bool m_shown = false;
 };

@@ -3,6 +3,8 @@
 #include "application.h"
 #include "bitbtn.h"
 #include "exceptions.h"
+#include "form.h"
+#include "label.h"
 #include "stringgrid.h"
 
 #include <QCoreApplication>
@@ -29,23 +31,21 @@ TNotifyEvent *EventOf(QObject *object, const QByteArray &name)
     return nullptr;
 }
 
-QStringList SavedLibraryPaths;
-
-// QUiLoader loads every Designer widget plugin (QtQuick's among them) while
-// it is constructed. Our descriptions use only Qt's own widgets and ours, so
-// the library paths are hidden from it for that moment.
-QObject *HideDesignerPlugins(QObject *parent)
-{
-    SavedLibraryPaths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    return parent;
-}
-
 } // namespace
 
-FormLoader::FormLoader(QObject *parent) : QUiLoader(HideDesignerPlugins(parent))
+WithoutDesignerPlugins::WithoutDesignerPlugins() : m_libraryPaths(QCoreApplication::libraryPaths())
 {
-    QCoreApplication::setLibraryPaths(SavedLibraryPaths);
+    QCoreApplication::setLibraryPaths({});
+}
+
+void WithoutDesignerPlugins::RestoreLibraryPaths()
+{
+    QCoreApplication::setLibraryPaths(m_libraryPaths);
+}
+
+FormLoader::FormLoader(TEventDispatcher &dispatcher) : m_dispatcher(dispatcher)
+{
+    RestoreLibraryPaths();
 }
 
 QString FormLoader::FindDescription(const QString &className)
@@ -108,6 +108,8 @@ QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, con
         widget = new TBitBtn(parent);
     else if (className == QLatin1String("TButton"))
         widget = new TButton(parent);
+    else if (className == QLatin1String("TLabel"))
+        widget = new TLabel(parent);
     else
         return QUiLoader::createWidget(className, parent, name);
     widget->setObjectName(name);
@@ -150,10 +152,12 @@ void FormLoader::BindEvents(TForm *form)
             if (!event)
                 throw EReadError(QStringLiteral("%1 has no event %2")
                                      .arg(object->objectName(), QLatin1String(eventName)));
-            if (!event->Bind(form, handler.toString()))
+            TNotifyHandler method = form->MethodAddress(handler.toString());
+            if (!method)
                 throw EReadError(
                     QStringLiteral("Method %1 not found in %2")
                         .arg(handler.toString(), QLatin1String(form->metaObject()->className())));
+            event->Bind(m_dispatcher, std::move(method));
         }
     }
 }

@@ -4,19 +4,33 @@
 // Reading a description sets the window's settings, creates its controls
 // (with our own classes for the grid and the buttons), stores each control in
 // the window-class property of its name, and binds each event named in the
-// description ("OnCreate", "OnClick") to the window-class slot of that name.
+// description ("OnCreate", "OnClick") to the handler method that the window
+// class publishes under that name, to be run by the loader's dispatcher.
 #pragma once
 
+#include <QStringList>
 #include <QUiLoader>
 
+class TEventDispatcher;
 class TForm;
 
-class FormLoader : public QUiLoader
+// QUiLoader loads every Designer widget plugin (QtQuick's among them) while
+// it is constructed. Our descriptions use only Qt's own widgets and ours, so
+// a FormLoader hides the library paths from it until its constructor is done.
+class WithoutDesignerPlugins
 {
-    Q_OBJECT
+protected:
+    WithoutDesignerPlugins();
+    void RestoreLibraryPaths();
 
+private:
+    QStringList m_libraryPaths;
+};
+
+class FormLoader : private WithoutDesignerPlugins, public QUiLoader
+{
 public:
-    explicit FormLoader(QObject *parent = nullptr);
+    explicit FormLoader(TEventDispatcher &dispatcher);
 
     // The resource path of the description for a window class, or an empty
     // string when there is none.
@@ -34,6 +48,7 @@ private:
     void BindFields(TForm *form);
     void BindEvents(TForm *form);
 
+    TEventDispatcher &m_dispatcher;
     TForm *m_form = nullptr;
     QString m_error;
 };

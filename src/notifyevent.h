@@ -1,24 +1,37 @@
 // An event property: the handler method that a stored window description
 // bound to an event by name. Firing it runs the handler through the
-// application, which reports what the handler throws; no exception ever
-// travels through Qt's own code.
+// dispatcher that the event was bound with, which reports what the handler
+// throws; no exception ever travels through Qt's own code.
 #pragma once
 
-#include <QMetaMethod>
-#include <QPointer>
+#include <functional>
+
+class QObject;
+
+// A handler method of a window class; it receives the event's Sender.
+using TNotifyHandler = std::function<void(QObject *Sender)>;
+
+// Runs event handlers and reports what they throw. The application is the
+// dispatcher of every window it creates.
+class TEventDispatcher
+{
+public:
+    virtual void Dispatch(const std::function<void()> &handler) = 0;
+
+protected:
+    ~TEventDispatcher() = default;
+};
 
 class TNotifyEvent
 {
 public:
-    // Binds the event to target's slot `name(QObject *Sender)`; false when the
-    // target has no such slot.
-    bool Bind(QObject *target, const QString &name);
-    bool IsBound() const { return m_target && m_method.isValid(); }
+    void Bind(TEventDispatcher &dispatcher, TNotifyHandler handler);
+    bool IsBound() const { return m_dispatcher && m_handler; }
 
     // Runs the bound handler, if any, with sender as its Sender.
     void Fire(QObject *sender) const;
 
 private:
-    QPointer<QObject> m_target;
-    QMetaMethod m_method;
+    TEventDispatcher *m_dispatcher = nullptr;
+    TNotifyHandler m_handler;
 };

@@ -15,7 +15,7 @@ RandomSource &RandomSource::Global()
 void RandomSource::Seed(std::uint32_t value)
 {
     m_seed = value;
-    m_seeded = true;
+    m_reseedPending = true;
 }
 
 void RandomSource::SeedFromClock()
@@ -25,9 +25,9 @@ void RandomSource::SeedFromClock()
 
 int RandomSource::Draw(int range)
 {
-    if (m_seeded) {
+    if (m_reseedPending) {
         m_generator.seed(m_seed);
-        m_seeded = false;
+        m_reseedPending = false;
     }
     return Scale(static_cast<std::uint32_t>(m_generator()), range);
 }

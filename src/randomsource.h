@@ -26,7 +26,9 @@ public:
 
 private:
     std::uint32_t m_seed = 0;
-    bool m_seeded = true; // no draw yet: the first one initialises the generator
+    // The next draw initialises the generator from the seed value: no draw
+    // was made yet, or the seed value was set since the last one.
+    bool m_reseedPending = true;
     std::mt19937 m_generator;
 };
 

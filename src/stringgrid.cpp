@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <functional>
 #include <limits>
 
 namespace {
@@ -18,31 +17,49 @@ namespace {
 constexpr int TextMargin = 3; // space left and right of a cell's text
 constexpr int RowPadding = 7; // added to the text height for the row height
 
-void DrawCellText(QPainter *painter, const QRect &rect, const QString &text)
+QColor GridLineColor(const QWidget *grid)
+{
+    return QColor::fromRgb(
+        static_cast<QRgb>(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, grid)));
+}
+
+// A cell's own area: every cell gives its last column and row to the grid
+// lines.
+QRect CellArea(const QRect &cell)
+{
+    return cell.adjusted(0, 0, -1, -1);
+}
+
+void DrawCellText(QPainter *painter, const QRect &area, const QString &text)
 {
     painter->save();
-    painter->setClipRect(rect);
-    painter->drawText(rect.adjusted(TextMargin, 0, -TextMargin, 0),
+    painter->setClipRect(area);
+    painter->drawText(area.adjusted(TextMargin, 0, -TextMargin, 0),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter->restore();
 }
 
-// Header cells look raised: a light line along the top and left edges, a dark
-// one along the right and bottom edges, on the button-face colour.
-void DrawFixedCell(QPainter *painter, const QRect &rect, const QPalette &palette,
-                   const QString &text)
+// Header cells look raised inside their own area, on the button-face colour:
+// a light line along its top and left edges, a dark one along its right and
+// bottom edges. The grid lines run along the cell's right and bottom edges,
+// as between the data cells.
+void DrawFixedCell(QPainter *painter, const QRect &cell, const QPalette &palette,
+                   const QColor &gridLine, const QString &text)
 {
+    const QRect area = CellArea(cell);
     painter->save();
-    painter->fillRect(rect, palette.color(QPalette::Button));
-    const QRect edge = rect.adjusted(0, 0, -1, -1);
+    painter->fillRect(area, palette.color(QPalette::Button));
     painter->setPen(palette.color(QPalette::Light));
-    painter->drawLine(edge.topLeft(), edge.topRight());
-    painter->drawLine(edge.topLeft(), edge.bottomLeft());
+    painter->drawLine(area.topLeft(), area.topRight());
+    painter->drawLine(area.topLeft(), area.bottomLeft());
     painter->setPen(palette.color(QPalette::Dark));
-    painter->drawLine(edge.topRight(), edge.bottomRight());
-    painter->drawLine(edge.bottomLeft(), edge.bottomRight());
+    painter->drawLine(area.topRight(), area.bottomRight());
+    painter->drawLine(area.bottomLeft(), area.bottomRight());
+    painter->setPen(gridLine);
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     painter->setPen(palette.color(QPalette::ButtonText));
-    DrawCellText(painter, rect, text);
+    DrawCellText(painter, area, text);
     painter->restore();
 }
 
@@ -57,7 +74,26 @@ public:
         setMinimumSectionSize(0);
     }
 
+    // The header row's height, or the header column's width.
+    void SetThickness(int thickness)
+    {
+        m_thickness = thickness;
+        if (orientation() == Qt::Horizontal)
+            setFixedHeight(thickness);
+        else
+            setFixedWidth(thickness);
+    }
+
+    // Every size is fixed, so Qt need not measure the texts (in a bold font)
+    // to find them.
+    QSize sizeHint() const override { return Across(length()); }
+
 protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        return Across(sectionSize(logicalIndex));
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QHeaderView::paintEvent(event);
@@ -79,9 +115,18 @@ protected:
     {
         if (!rect.isValid())
             return;
-        DrawFixedCell(painter, rect, palette(),
+        DrawFixedCell(painter, rect, palette(), GridLineColor(this),
                       model()->headerData(logicalIndex, orientation()).toString());
     }
+
+private:
+    QSize Across(int length) const
+    {
+        return orientation() == Qt::Horizontal ? QSize(length, m_thickness)
+                                               : QSize(m_thickness, length);
+    }
+
+    int m_thickness = 0;
 };
 
 class CellDelegate : public QStyledItemDelegate
@@ -89,6 +134,7 @@ class CellDelegate : public QStyledItemDelegate
 public:
     explicit CellDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
 
+    // option.rect is the cell's own area: Qt leaves out the grid lines.
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
@@ -107,16 +153,24 @@ public:
     }
 
 private:
-    // A red outline of which every second pixel is set.
-    static void DrawFocusRect(QPainter *painter, const QRect &rect)
+    // A red outline around the cell's area of which every second pixel is
+    // set, counted from its top-left corner, as a dotted focus rectangle is.
+    static void DrawFocusRect(QPainter *painter, const QRect &area)
     {
         QVector<QPoint> dots;
-        const QRect r = rect.adjusted(0, 0, -1, -1);
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            dots << QPoint(x, r.top()) << QPoint(x, r.bottom());
+        auto dot = [&](int x, int y) {
+            if ((x - area.left() + y - area.top()) % 2 == 0)
+                dots << QPoint(x, y);
+        };
+        for (int x = area.left(); x <= area.right(); ++x) {
+            dot(x, area.top());
+            if (area.bottom() != area.top())
+                dot(x, area.bottom());
         }
-        for (int y = r.top(); y <= r.bottom(); y += 2) {
-            dots << QPoint(r.left(), y) << QPoint(r.right(), y);
+        for (int y = area.top() + 1; y < area.bottom(); ++y) {
+            dot(area.left(), y);
+            if (area.right() != area.left())
+                dot(area.right(), y);
         }
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setPen(QPen(Qt::red, 0));
@@ -128,65 +182,152 @@ private:
 
 } // namespace
 
-// The body of the grid: data cell (col, row) of the grid is model index
-// (row - 1, col - 1); header texts come from row 0 and column 0.
+// The grid's texts. Data cell (col, row) of the grid is model index
+// (row - 1, col - 1); the header texts of row 0 and column 0 are the model's
+// header data, and the corner's text is kept beside them.
 class GridModel : public QAbstractTableModel
 {
 public:
-    explicit GridModel(TStringGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+    explicit GridModel(QObject *parent) : QAbstractTableModel(parent)
+    {
+        m_cells.resize(m_colCount * m_rowCount);
+    }
+
+    int ColCount() const { return m_colCount; }
+    int RowCount() const { return m_rowCount; }
+
+    const QString &Cell(int col, int row) const { return m_cells.at(row * m_colCount + col); }
+
+    // Stores text; false when nothing changed (the empty text on an empty cell).
+    bool SetCell(int col, int row, const QString &text)
+    {
+        QString &cell = m_cells[row * m_colCount + col];
+        if (cell.isEmpty() && text.isEmpty())
+            return false;
+        cell = text;
+        if (m_updating > 0)
+            m_changed.Add(col, row);
+        else
+            Notify(Changes::Of(col, row));
+        return true;
+    }
+
+    void BeginUpdate() { ++m_updating; }
+    void EndUpdate()
+    {
+        if (--m_updating > 0)
+            return;
+        const Changes changed = m_changed;
+        m_changed = {};
+        Notify(changed);
+    }
+
+    void Resize(int colCount, int rowCount)
+    {
+        if (colCount == m_colCount && rowCount == m_rowCount)
+            return;
+        beginResetModel();
+        QVector<QString> cells(colCount * rowCount);
+        for (int row = 0; row < qMin(rowCount, m_rowCount); ++row)
+            for (int col = 0; col < qMin(colCount, m_colCount); ++col)
+                cells[row * colCount + col] = Cell(col, row);
+        m_cells.swap(cells);
+        m_colCount = colCount;
+        m_rowCount = rowCount;
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : qMax(0, m_grid->m_rowCount - 1);
+        return parent.isValid() ? 0 : m_rowCount - 1;
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : qMax(0, m_grid->m_colCount - 1);
+        return parent.isValid() ? 0 : m_colCount - 1;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
             return {};
-        return m_grid->Cells(index.column() + 1, index.row() + 1);
+        return Cell(index.column() + 1, index.row() + 1);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
             return {};
-        return orientation == Qt::Horizontal ? m_grid->Cells(section + 1, 0)
-                                             : m_grid->Cells(0, section + 1);
+        const int col = orientation == Qt::Horizontal ? section + 1 : 0;
+        const int row = orientation == Qt::Horizontal ? 0 : section + 1;
+        if (section < 0 || col >= m_colCount || row >= m_rowCount)
+            return {};
+        return Cell(col, row);
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    void CellChanged(int col, int row)
+private:
+    // The cells written since the last notice, as the smallest ranges of
+    // body, header row and header column that hold them (empty: first > last).
+    struct Changes
     {
-        if (col == 0 && row > 0)
-            emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
-        else if (row == 0 && col > 0)
-            emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
-        else if (col > 0 && row > 0)
-            emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1), {Qt::DisplayRole});
-    }
-    void Reset(const std::function<void()> &change)
+        QRect body;
+        int firstColumn = std::numeric_limits<int>::max(), lastColumn = -1;
+        int firstRow = std::numeric_limits<int>::max(), lastRow = -1;
+
+        static Changes Of(int col, int row)
+        {
+            Changes changes;
+            changes.Add(col, row);
+            return changes;
+        }
+        void Add(int col, int row)
+        {
+            if (col > 0 && row > 0) {
+                body |= QRect(col - 1, row - 1, 1, 1);
+            } else if (row == 0 && col > 0) {
+                firstColumn = qMin(firstColumn, col - 1);
+                lastColumn = qMax(lastColumn, col - 1);
+            } else if (col == 0 && row > 0) {
+                firstRow = qMin(firstRow, row - 1);
+                lastRow = qMax(lastRow, row - 1);
+            }
+        }
+    };
+
+    void Notify(const Changes &changes)
     {
-        beginResetModel();
-        change();
-        endResetModel();
+        if (changes.firstColumn <= changes.lastColumn)
+            emit headerDataChanged(Qt::Horizontal, changes.firstColumn, changes.lastColumn);
+        if (changes.firstRow <= changes.lastRow)
+            emit headerDataChanged(Qt::Vertical, changes.firstRow, changes.lastRow);
+        if (!changes.body.isEmpty())
+            emit dataChanged(index(changes.body.top(), changes.body.left()),
+                             index(changes.body.bottom(), changes.body.right()), {Qt::DisplayRole});
     }
 
-private:
-    TStringGrid *m_grid;
+    int m_colCount = 5;
+    int m_rowCount = 5;
+    QVector<QString> m_cells; // row-major, m_colCount per row
+    int m_updating = 0;
+    Changes m_changed;
 };
+
+TStringGrid::UpdateScope::UpdateScope(TStringGrid &grid) : m_grid(grid)
+{
+    m_grid.m_model->BeginUpdate();
+}
+
+TStringGrid::UpdateScope::~UpdateScope()
+{
+    m_grid.m_model->EndUpdate();
+}
 
 TStringGrid::TStringGrid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)),
       m_defaultRowHeight(fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Fj")).height() +
                          RowPadding)
 {
-    m_cells.resize(m_colCount * m_rowCount);
     setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedHeader(Qt::Vertical, this));
     setModel(m_model);
@@ -207,16 +348,26 @@ TStringGrid::TStringGrid(QWidget *parent)
     SetScrollBars(m_scrollBars);
 }
 
-TStringGrid::~TStringGrid() = default;
+int TStringGrid::ColCount() const
+{
+    return m_model->ColCount();
+}
 
 void TStringGrid::SetColCount(int count)
 {
-    ResizeCells(qMax(1, count), m_rowCount);
+    m_model->Resize(qMax(1, count), RowCount());
+    ApplySizes();
+}
+
+int TStringGrid::RowCount() const
+{
+    return m_model->RowCount();
 }
 
 void TStringGrid::SetRowCount(int count)
 {
-    ResizeCells(m_colCount, qMax(1, count));
+    m_model->Resize(ColCount(), qMax(1, count));
+    ApplySizes();
 }
 
 void TStringGrid::SetDefaultColWidth(int width)
@@ -253,7 +404,7 @@ void TStringGrid::SetScrollBars(TScrollStyle style)
 
 void TStringGrid::CheckAddress(int col, int row) const
 {
-    if (col < 0 || col >= m_colCount || row < 0 || row >= m_rowCount)
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
         throw EGridException(
             QStringLiteral("Index Out of range Cell[Col=%1 Row=%2]").arg(col).arg(row));
 }
@@ -261,40 +412,18 @@ void TStringGrid::CheckAddress(int col, int row) const
 QString TStringGrid::Cells(int col, int row) const
 {
     CheckAddress(col, row);
-    return m_cells.at(row * m_colCount + col);
+    return m_model->Cell(col, row);
 }
 
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     CheckAddress(col, row);
-    if (BeforeWrite)
-        BeforeWrite(col, row);
-    QString &cell = m_cells[row * m_colCount + col];
-    if (cell.isEmpty() && text.isEmpty())
-        return;
-    cell = text;
-    if (col == 0 && row == 0) {
+    if (m_beforeWrite)
+        m_beforeWrite(col, row);
+    if (m_model->SetCell(col, row, text) && col == 0 && row == 0) {
         if (QAbstractButton *corner = CornerButton())
             corner->update();
-    } else {
-        m_model->CellChanged(col, row);
     }
-}
-
-void TStringGrid::ResizeCells(int colCount, int rowCount)
-{
-    if (colCount == m_colCount && rowCount == m_rowCount)
-        return;
-    m_model->Reset([&] {
-        QVector<QString> cells(colCount * rowCount);
-        for (int row = 0; row < qMin(rowCount, m_rowCount); ++row)
-            for (int col = 0; col < qMin(colCount, m_colCount); ++col)
-                cells[row * colCount + col] = m_cells.at(row * m_colCount + col);
-        m_cells.swap(cells);
-        m_colCount = colCount;
-        m_rowCount = rowCount;
-    });
-    ApplySizes();
 }
 
 void TStringGrid::ApplySizes()
@@ -303,8 +432,8 @@ void TStringGrid::ApplySizes()
     verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     // The header column is as wide as every other column, the header row as
     // high as every other row.
-    verticalHeader()->setFixedWidth(m_defaultColWidth);
-    horizontalHeader()->setFixedHeight(m_defaultRowHeight);
+    static_cast<FixedHeader *>(verticalHeader())->SetThickness(m_defaultColWidth);
+    static_cast<FixedHeader *>(horizontalHeader())->SetThickness(m_defaultRowHeight);
     if (m_model->rowCount() > 0 && m_model->columnCount() > 0 && !currentIndex().isValid())
         selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
@@ -381,12 +510,72 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex &index,
+                                                                  const QEvent *event) const
+{
+    // Qt moves Ctrl+Shift+Home and Ctrl+Shift+End to the first and last cell
+    // but lets the range collapse there; with Shift they extend it, as
+    // Shift+Home and Shift+End do.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const auto extend = Qt::ControlModifier | Qt::ShiftModifier;
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+            (key->modifiers() & extend) == extend)
+            return QItemSelectionModel::SelectCurrent;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_rangeDrag =
+        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_rangeDrag = false;
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    // Qt grows a dragged range only while the pointer is over a cell; here
+    // it follows the pointer to the edge cells beyond the last row and
+    // column and outside the grid. Where the cells reach beyond the view,
+    // the pointer's own position stands.
+    const int lastCol = m_model->columnCount() - 1;
+    const int lastRow = m_model->rowCount() - 1;
+    if (!m_rangeDrag || !(event->buttons() & Qt::LeftButton) || lastCol < 0 || lastRow < 0) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    const QPointF clamped(qBound<qreal>(columnViewportPosition(0), at.x(),
+                                        columnViewportPosition(lastCol) + columnWidth(lastCol) - 1),
+                          qBound<qreal>(rowViewportPosition(0), at.y(),
+                                        rowViewportPosition(lastRow) + rowHeight(lastRow) - 1));
+    QMouseEvent moved(event->type(), clamped, event->scenePosition() + (clamped - at),
+                      event->globalPosition() + (clamped - at), event->button(), event->buttons(),
+                      event->modifiers(), event->source());
+    QTableView::mouseMoveEvent(&moved);
+    event->setAccepted(moved.isAccepted());
+    // Qt scrolls towards a pointer outside the view only once it stops on
+    // the current cell; the grid scrolls as soon as the pointer leaves. Qt's
+    // own scrolling steps send synthesized moves, which must not restart it.
+    if (!viewport()->rect().contains(clamped.toPoint()) &&
+        event->source() != Qt::MouseEventSynthesizedByQt)
+        startAutoScroll();
+}
+
 bool TStringGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && watched == CornerButton()) {
         auto *corner = static_cast<QWidget *>(watched);
         QPainter painter(corner);
-        DrawFixedCell(&painter, corner->rect(), palette(), Cells(0, 0));
+        DrawFixedCell(&painter, corner->rect(), palette(), GridLineColor(this), Cells(0, 0));
         return true;
     }
     return QTableView::eventFilter(watched, event);

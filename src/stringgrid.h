@@ -1,14 +1,14 @@
 // A grid of texts with one fixed header row and one fixed header column.
 //
 // Cells are addressed column first, both counted from 0; row 0 and column 0
-// are the header cells. The body is a QTableView over a table model, so that
-// keyboard navigation, range selection, scrolling and accessibility come from
-// Qt; the header row and column are Qt's headers and stay in place while the
-// body scrolls. Nobody can edit a cell: texts change only through SetCells.
+// are the header cells. The texts live in the grid's model; the view is a
+// QTableView, so that keyboard navigation, range selection, scrolling and
+// accessibility come from Qt. The header row and column are Qt's headers and
+// stay in place while the body scrolls. Nobody can edit a cell: texts change
+// only through SetCells.
 #pragma once
 
 #include <QTableView>
-#include <QVector>
 
 #include <functional>
 
@@ -36,11 +36,10 @@ public:
     Q_ENUM(TScrollStyle)
 
     explicit TStringGrid(QWidget *parent = nullptr);
-    ~TStringGrid() override;
 
-    int ColCount() const { return m_colCount; }
+    int ColCount() const;
     void SetColCount(int count);
-    int RowCount() const { return m_rowCount; }
+    int RowCount() const;
     void SetRowCount(int count);
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int width);
@@ -55,10 +54,28 @@ public:
     // Stores a copy of text; the empty text removes the cell's text.
     void SetCells(int col, int row, const QString &text);
 
-    // Runs before every cell write of every grid, with the cell's address.
-    // Empty in the program; tests make it throw to see how a failure to
-    // store a text is handled.
-    static inline std::function<void(int col, int row)> BeforeWrite;
+    // Holds back the view's notice of cell writes while it lives, and then
+    // gives it as one change, however the scope ends: a command that writes
+    // many cells repaints them together.
+    class UpdateScope
+    {
+    public:
+        explicit UpdateScope(TStringGrid &grid);
+        ~UpdateScope();
+        UpdateScope(const UpdateScope &) = delete;
+        UpdateScope &operator=(const UpdateScope &) = delete;
+
+    private:
+        TStringGrid &m_grid;
+    };
+
+    // Runs before every cell write of this grid, with the cell's address.
+    // Empty in the program; tests make it throw to see how a failure to store
+    // a text is handled.
+    void SetBeforeWrite(std::function<void(int col, int row)> hook)
+    {
+        m_beforeWrite = std::move(hook);
+    }
 
     // The texts of the selected range, or of the current cell when nothing is
     // selected: cells of a row separated by a tab, every row ended by CR LF.
@@ -67,21 +84,22 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
 
 private:
     void CheckAddress(int col, int row) const;
-    void ResizeCells(int colCount, int rowCount);
     void ApplySizes();
     QAbstractButton *CornerButton() const;
 
     GridModel *m_model;
-    int m_colCount = 5;
-    int m_rowCount = 5;
     int m_defaultColWidth = 64;
     int m_defaultRowHeight;
     TScrollStyle m_scrollBars = ssAutoBoth;
-    QVector<QString> m_cells; // row-major, m_colCount per row
-
-    friend class GridModel;
+    std::function<void(int col, int row)> m_beforeWrite;
+    bool m_rangeDrag = false; // the left button went down on a cell
 };

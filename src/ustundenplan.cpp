@@ -8,10 +8,10 @@ Tfstundenplan *fstundenplan = nullptr;
 
 namespace {
 
-// The one-character text of a letter given by its character code.
-QString Letter(int code)
+// The one-character text of subject n: "A" for subject 1 up to "J" for 10.
+QString SubjectLetter(int n)
 {
-    return QString(QChar(code));
+    return QString(QChar(64 + n));
 }
 
 // Writes a lesson into the timetable and keeps STPL to what the cell holds.
@@ -22,6 +22,15 @@ void WriteLesson(TStringGrid *timetable, int S, int Z, const QString &text)
 }
 
 } // namespace
+
+Tfstundenplan::Tfstundenplan()
+{
+    Publish("bstatistikClick", &Tfstundenplan::bstatistikClick);
+    Publish("bstatistik_leerenClick", &Tfstundenplan::bstatistik_leerenClick);
+    Publish("bstundenplanClick", &Tfstundenplan::bstundenplanClick);
+    Publish("bstundenplan_leerenClick", &Tfstundenplan::bstundenplan_leerenClick);
+    Publish("FormCreate", &Tfstundenplan::FormCreate);
+}
 
 void Tfstundenplan::FormCreate(QObject *Sender)
 {
@@ -38,7 +47,7 @@ void Tfstundenplan::FormCreate(QObject *Sender)
 
     // Statistics: the subject letters along row 0, then the row captions.
     for (int column = 1; column <= Subjects; ++column)
-        tstatistik->SetCells(column, 0, Letter(64 + column));
+        tstatistik->SetCells(column, 0, SubjectLetter(column));
     tstatistik->SetCells(0, 0, QStringLiteral("Fächer"));
     tstatistik->SetCells(0, 1, QStringLiteral("Anzahl"));
 }
@@ -46,9 +55,10 @@ void Tfstundenplan::FormCreate(QObject *Sender)
 void Tfstundenplan::bstundenplanClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    const TStringGrid::UpdateScope update(*tstundenplan);
     for (int S = 1; S <= Days; ++S) {
         for (int Z = 1; Z <= Periods; ++Z)
-            WriteLesson(tstundenplan, S, Z, Letter(65 + Random(10)));
+            WriteLesson(tstundenplan, S, Z, SubjectLetter(Random(10) + 1));
     }
 }
 
@@ -56,6 +66,7 @@ void Tfstundenplan::bstundenplan_leerenClick(QObject *Sender)
 {
     Q_UNUSED(Sender);
     // A space, not the empty text: the cells stay written, and STPL follows.
+    const TStringGrid::UpdateScope update(*tstundenplan);
     for (int S = 1; S <= Days; ++S) {
         for (int Z = 1; Z <= Periods; ++Z)
             WriteLesson(tstundenplan, S, Z, QStringLiteral(" "));
@@ -72,6 +83,7 @@ void Tfstundenplan::bstatistik_leerenClick(QObject *Sender)
     Q_UNUSED(Sender);
     for (int i = 1; i <= Subjects; ++i)
         ANZAHL[i] = 0;
+    const TStringGrid::UpdateScope update(*tstatistik);
     for (int i = 1; i <= Subjects; ++i)
         tstatistik->SetCells(i, 1, QString());
 }

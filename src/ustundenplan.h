@@ -19,9 +19,8 @@
 #include "button.h"
 #include "form.h"
 #include "indexedarray.h"
+#include "label.h"
 #include "stringgrid.h"
-
-#include <QLabel>
 
 #include <cstdint>
 
@@ -34,24 +33,23 @@ class Tfstundenplan : public TForm
     Q_PROPERTY(TButton *bstatistik MEMBER bstatistik)
     Q_PROPERTY(TButton *bstundenplan_leeren MEMBER bstundenplan_leeren)
     Q_PROPERTY(TButton *bstatistik_leeren MEMBER bstatistik_leeren)
-    Q_PROPERTY(QLabel *lthema MEMBER lthema)
+    Q_PROPERTY(TLabel *lthema MEMBER lthema)
     Q_PROPERTY(TStringGrid *tstatistik MEMBER tstatistik)
     Q_PROPERTY(TStringGrid *tstundenplan MEMBER tstundenplan)
 
 public:
-    using TForm::TForm;
+    Tfstundenplan();
 
     TBitBtn *BitBtn1 = nullptr;
     TButton *bstundenplan = nullptr;
     TButton *bstatistik = nullptr;
     TButton *bstundenplan_leeren = nullptr;
     TButton *bstatistik_leeren = nullptr;
-    QLabel *lthema = nullptr;
+    TLabel *lthema = nullptr;
     TStringGrid *tstatistik = nullptr;
     TStringGrid *tstundenplan = nullptr;
 
-public slots:
-    // Event handlers, bound by name from the stored description.
+    // Event handlers, published by name for the stored description to bind.
     void bstatistikClick(QObject *Sender);
     void bstatistik_leerenClick(QObject *Sender);
     void bstundenplanClick(QObject *Sender);

@@ -1,21 +1,8 @@
-# Sourced by the scripts that need the accessibility bus as a screen
-# reader's user has it: a D-Bus session bus of the script's own
-# (dbus-run-session), the AT-SPI bus and registry that it starts on demand,
-# and accessibility switched on. Nothing depends on the developer's desktop.
-
-# Runs the calling script again inside a session bus of its own, unless it
-# already runs in one; returns only inside it. The bus launcher keeps its
-# socket under XDG_RUNTIME_DIR: a directory of this run's own, so that runs
-# side by side do not share a bus.
-enter_a11y_session() {
-    [ -n "${STUNDENPLAN_IN_SESSION:-}" ] && return 0
-    XDG_RUNTIME_DIR=$(mktemp -d)
-    export XDG_RUNTIME_DIR STUNDENPLAN_IN_SESSION=1
-    timeout -k 5 900 dbus-run-session -- "$0" "$@"
-    local status=$?
-    rm -rf "$XDG_RUNTIME_DIR"
-    exit $status
-}
+# Sourced after session.sh by the scripts that need the accessibility bus as
+# a screen reader's user has it: the AT-SPI bus and registry, which the
+# session's private bus starts on demand, and accessibility switched on.
+# The bus launcher keeps its socket under XDG_RUNTIME_DIR, which session.sh
+# points into the session's own directory.
 
 # The process id of the owner of a bus name: pid_of BUS-OPTION NAME, where
 # BUS-OPTION is --session or --address=ADDRESS.
@@ -46,7 +33,7 @@ start_a11y() {
         "$(pid_of --address="$a11y_address" org.a11y.atspi.Registry)")
 }
 
-# Ends what start_a11y started (dbus-run-session ends only its own bus).
+# Ends what start_a11y started (stop_session ends only the session bus).
 stop_a11y() {
     local pid
     for pid in "${a11y_pids[@]}"; do

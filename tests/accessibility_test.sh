@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs a program against the accessibility bus (see a11ysession.sh), under an
-# Xvfb server of its own; everything started here ends with the script.
+# Runs a program against the accessibility bus (see a11ysession.sh), in a
+# session of its own (session.sh); everything started here ends with the
+# script.
 #
 #   accessibility_test.sh fuzz TEST-PROGRAM
 #       the fuzz test (tst_accessibilityfuzz); a crash is reported with the
@@ -11,8 +12,8 @@
 #       which the program must still run and close with exit code 0
 set -uo pipefail
 
+source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/a11ysession.sh"
-enter_a11y_session "$@"
 
 scenario=$1
 program=$2
@@ -28,16 +29,14 @@ fail() {
     exit 1
 }
 
-source "$(dirname "$0")/xvfb.sh"
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     stop_a11y
-    stop_xvfb
+    stop_session
     rm -f "$log" "$requests"
 }
 trap cleanup EXIT
-start_xvfb || fail "Xvfb did not start"
-unset QT_QPA_PLATFORM
+start_session || fail "the session did not start"
 start_a11y || fail "cannot switch accessibility on"
 
 case $scenario in

@@ -5,23 +5,18 @@
 #
 #   display_test.sh killed|cut PROGRAM [a11y]
 #
-# With a11y the program runs with accessibility on (see a11ysession.sh), so
-# that Qt's accessibility bridge and its D-Bus thread are up when the display
-# goes; without, it runs with no session bus at all (libdbus is told not to
-# start one).
+# It runs in a session of its own (session.sh). With a11y, accessibility is
+# on (see a11ysession.sh), so that Qt's accessibility bridge and its D-Bus
+# thread are up when the display goes; without, the program has no session
+# bus at all (libdbus is told not to start one).
 set -uo pipefail
 
 how=$1
 program=$2
 a11y=${3:-}
 
+source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/a11ysession.sh"
-if [ -n "$a11y" ]; then
-    enter_a11y_session "$@"
-else
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    export XDG_RUNTIME_DIR=$(mktemp -d)
-fi
 
 errors=$(mktemp)
 app=
@@ -33,19 +28,19 @@ fail() {
     exit 1
 }
 
-source "$(dirname "$0")/xvfb.sh"
 cleanup() {
     [ -n "$app" ] && kill -9 "$app" 2>/dev/null && wait "$app" 2>/dev/null
     stop_a11y
-    stop_xvfb
+    stop_session
     rm -f "$errors"
-    [ -z "$a11y" ] && rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
-start_xvfb || fail "Xvfb did not start"
-unset QT_QPA_PLATFORM
+start_session || fail "the session did not start"
 if [ -n "$a11y" ]; then
     start_a11y || fail "cannot switch accessibility on"
+else
+    stop_session_bus
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
 fi
 
 "$program" >/dev/null 2>"$errors" &
@@ -68,6 +63,7 @@ case $how in
 killed)
     kill -KILL "$xvfb"
     wait "$xvfb" 2>/dev/null
+    xvfb=
     ;;
 cut)
     xkill -id "$window" >/dev/null || fail "xkill failed"

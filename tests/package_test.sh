@@ -36,6 +36,9 @@ done < <(tr ',' '\n' <<<"$depends" | sed 's/|.*//; s/(.*)//; s/ //g')
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/stundenplan \
+    ./usr/share/doc/stundenplan/copyright \
+    ./usr/share/doc/stundenplan/changelog.gz \
+    ./usr/share/man/man1/stundenplan.1.gz \
     ./usr/share/applications/$app_id.desktop \
     ./usr/share/metainfo/$app_id.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
@@ -57,8 +60,19 @@ dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     fail "metainfo does not validate"
-if ldd "$work/root/usr/bin/stundenplan" | grep -q Qt6Test; then
+program="$work/root/usr/bin/stundenplan"
+if ldd "$program" | grep -q Qt6Test; then
     fail "the program links the test library"
 fi
-"$program_test" alt-c "$work/root/usr/bin/stundenplan"
+file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(file "$program")"
+if readelf -d "$program" | grep -qE 'RPATH|RUNPATH'; then
+    fail "the program carries a library search path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
+fi
+grep -q '^License: MIT' "$work/root/usr/share/doc/stundenplan/copyright" ||
+    fail "the copyright file does not name the MIT licence"
+# Debian's own check of the package: errors fail the test.
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian reports errors"; }
+echo "lintian: $(grep -c '^E:' "$work/lintian.log") errors, $(grep -c '^W:' "$work/lintian.log") warnings"
+"$program_test" alt-c "$program"
 echo "PASS (package): $(basename "$deb")"

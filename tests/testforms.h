@@ -17,7 +17,11 @@ class TTestForm : public TForm
     Q_PROPERTY(TStringGrid *tgrid MEMBER tgrid)
 
 public:
-    using TForm::TForm;
+    TTestForm()
+    {
+        Publish("FormCreate", &TTestForm::FormCreate);
+        Publish("bgoClick", &TTestForm::bgoClick);
+    }
 
     TButton *bgo = nullptr;
     TStringGrid *tgrid = nullptr;
@@ -32,7 +36,6 @@ public:
     static inline bool controlsAtCreate = false;
     static inline bool visibleAtCreate = false;
 
-public slots:
     void FormCreate(QObject *Sender)
     {
         ++creations;
@@ -67,16 +70,12 @@ private:
 class TMixedCase : public TForm
 {
     Q_OBJECT
-public:
-    using TForm::TForm;
 };
 
 // Its description binds a click to a handler that the class lacks.
 class TBadHandler : public TForm
 {
     Q_OBJECT
-public:
-    using TForm::TForm;
 };
 
 // Its description puts a label into a field that holds a button.
@@ -85,7 +84,6 @@ class TBadField : public TForm
     Q_OBJECT
     Q_PROPERTY(TButton *bgo MEMBER bgo)
 public:
-    using TForm::TForm;
     TButton *bgo = nullptr;
 };
 
@@ -93,6 +91,4 @@ public:
 class TNoDescription : public TForm
 {
     Q_OBJECT
-public:
-    using TForm::TForm;
 };

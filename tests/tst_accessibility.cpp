@@ -1,8 +1,7 @@
 // What a screen reader reads from the window's grids through Qt's
 // accessibility interfaces: every text that a grid shows, the corner
 // included, with its role, and nothing for cells that do not exist.
-#include "testmain.h"
-#include "ustundenplan.h"
+#include "programrun.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
@@ -42,7 +41,8 @@ class TestAccessibility : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void everyCellIsRead_data();
     void everyCellIsRead();
     void lessonsAreReadAfterEachCommand();
@@ -50,15 +50,20 @@ private slots:
     void cellUnderAPoint();
     void noInterfaceForMissingCells_data();
     void noInterfaceForMissingCells();
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
 };
 
-void TestAccessibility::initTestCase()
+void TestAccessibility::init()
 {
-    RequireDerivedFormResource = true;
-    Application->CreateForm(fstundenplan);
-    QVERIFY(fstundenplan);
-    fstundenplan->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(ShowMainWindow());
+}
+
+void TestAccessibility::cleanup()
+{
+    m_run.reset();
 }
 
 void TestAccessibility::everyCellIsRead_data()
@@ -210,5 +215,5 @@ void TestAccessibility::noInterfaceForMissingCells()
     QVERIFY(!cells->selectRow(row));
 }
 
-STUNDENPLAN_TEST_MAIN(TestAccessibility)
+QTEST_APPLESS_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

@@ -15,9 +15,7 @@
 // a run and STUNDENPLAN_A11Y_REQUESTS to change its length. Each request is
 // written to the file named by STUNDENPLAN_A11Y_LOG before it is sent, so
 // that a crash leaves the request that caused it behind.
-#include "testmain.h"
-#include "ustundenplan.h"
-#include "windowinvariants.h"
+#include "programrun.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
@@ -932,6 +930,34 @@ private:
     QFile m_log;
 };
 
+// The state that the window keeps whatever a client or a user does: open,
+// its controls in place, the labels and the statistics as start-up wrote
+// them, the lessons in one condition with STPL following them.
+class WindowInvariants
+{
+public:
+    WindowInvariants()
+    {
+        for (QWidget *control : Controls())
+            m_geometries << control->geometry();
+    }
+
+    QString Check() const
+    {
+        if (!fstundenplan->isVisible() || Application->Terminated())
+            return QStringLiteral("the window is closed");
+        const QList<QWidget *> controls = Controls();
+        for (int i = 0; i < controls.size(); ++i)
+            if (controls.at(i)->geometry() != m_geometries.at(i))
+                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
+        const QString labels = LabelsAndStatisticsError();
+        return labels.isEmpty() ? LessonsError() : labels;
+    }
+
+private:
+    QList<QRect> m_geometries;
+};
+
 // What a screen reader must read from a grid's children, row by row: the
 // cell's text and its role.
 QStringList ExpectedCells(const TStringGrid *grid)
@@ -994,25 +1020,32 @@ class TestAccessibilityFuzz : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void outsideClient();
     void requestsThatCrashedQt_data();
     void requestsThatCrashedQt();
 
 private:
     QString AccessibilityBus();
+
+    std::unique_ptr<ProgramRun> m_run;
 };
 
-void TestAccessibilityFuzz::initTestCase()
+void TestAccessibilityFuzz::init()
 {
     qDBusRegisterMetaType<ObjectRef>();
-    qDBusRegisterMetaType<QList<ObjectRef>>();
     qDBusRegisterMetaType<DeviceEvent>();
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
     Application->CreateForm(fstundenplan);
     QVERIFY(fstundenplan);
     fstundenplan->show();
     QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
+}
+
+void TestAccessibilityFuzz::cleanup()
+{
+    m_run.reset();
 }
 
 QString TestAccessibilityFuzz::AccessibilityBus()
@@ -1191,5 +1224,5 @@ void TestAccessibilityFuzz::requestsThatCrashedQt()
              qPrintable(answer.errorName() + QLatin1Char(' ') + answer.errorMessage()));
 }
 
-STUNDENPLAN_TEST_MAIN(TestAccessibilityFuzz)
+QTEST_APPLESS_MAIN(TestAccessibilityFuzz)
 #include "tst_accessibilityfuzz.moc"

@@ -1,7 +1,7 @@
-// Each test function runs in a process of its own (see CMakeLists.txt):
-// several of them end the run, as a real error would.
+// The application object's start, error dialog, error paths and end of the
+// run; each test function runs the program afresh.
+#include "programrun.h"
 #include "testforms.h"
-#include "testmain.h"
 
 #include <QClipboard>
 #include <QMessageBox>
@@ -50,6 +50,7 @@ class TestApplication : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void exceptionText_data();
     void exceptionText();
@@ -66,18 +67,26 @@ private slots:
     void missingDescription();
     void closingEndsRunWithZero();
     void strayExceptionIsReported();
+    void commandLineIsIgnored();
 
 private:
+    std::unique_ptr<ProgramRun> m_run;
     PromptRecorder m_prompt;
     TTestForm *m_form = nullptr;
 };
 
 void TestApplication::init()
 {
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
     TTestForm::failWith.clear();
     m_prompt = PromptRecorder();
     m_prompt.Install();
+    m_form = nullptr;
+}
+
+void TestApplication::cleanup()
+{
+    m_run.reset();
 }
 
 void TestApplication::exceptionText_data()
@@ -130,6 +139,8 @@ void TestApplication::errorDialog()
     const QString text = TApplication::ExceptionText(QStringLiteral("Boom"));
     QMessageBox *seen = nullptr;
     QString copied;
+    LoopGuard guard;
+    guard.Arm();
     QTimer::singleShot(0, this, [&] {
         seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!seen || !QTest::qWaitForWindowActive(seen))
@@ -262,11 +273,11 @@ void TestApplication::closingEndsRunWithZero()
 {
     Application->CreateForm(m_form);
     bool shownWhenRunning = false;
-    QTimer::singleShot(0, m_form, [this, &shownWhenRunning] {
+    const int exitCode = RunGuarded([this, &shownWhenRunning] {
         shownWhenRunning = m_form->isVisible();
         m_form->close(); // the close box
     });
-    QCOMPARE(Application->Run(), TApplication::ExitSuccess);
+    QCOMPARE(exitCode, TApplication::ExitSuccess);
     QVERIFY(shownWhenRunning);
     QVERIFY(m_prompt.texts.isEmpty());
 }
@@ -280,5 +291,24 @@ void TestApplication::strayExceptionIsReported()
     QVERIFY(!Application->Terminated());
 }
 
-STUNDENPLAN_TEST_MAIN(TestApplication)
+void TestApplication::commandLineIsIgnored()
+{
+    // Qt's own options change nothing: the program takes no options.
+    m_run.reset();
+    m_run = std::make_unique<ProgramRun>(
+        QStringList{"-reverse", "-qwindowgeometry", "300x200+10+10", "-qwindowtitle", "Foo",
+                    "-platform", "minimal", "--help", "datei.txt"});
+    QCOMPARE(QCoreApplication::arguments(), QStringList{"stundenplan"});
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    Application->CreateForm(m_form);
+    QVERIFY(m_form);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->geometry(), QRect(40, 30, 300, 200));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
+    QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
+}
+
+QTEST_APPLESS_MAIN(TestApplication)
 #include "tst_application.moc"

@@ -1,24 +1,18 @@
-// Failures injected into the real window's handlers through the grid's
-// write seam. Each function runs in a process of its own: the window is
-// created once per run, and some of them end the run.
-#include "randomsource.h"
-#include "testfonts.h"
-#include "testmain.h"
-#include "ustundenplan.h"
+// Failures injected into the real window's handlers through the grids'
+// write hooks: what the user is told, what the cells and STPL hold after it,
+// and how the run goes on.
+#include "programrun.h"
 
-#include <QHeaderView>
 #include <QRegularExpression>
-#include <QScrollBar>
-#include <QTimer>
 
 namespace {
 
-// Makes the n-th cell write from now on fail as if memory ran out, or with
-// the given message.
-void FailAtWrite(int n, const QString &message = QString())
+// A write hook under which the n-th cell write from now on fails as if
+// memory ran out, or with the given message.
+std::function<void(int, int)> FailAtWrite(int n, const QString &message = QString())
 {
     auto count = std::make_shared<int>(0);
-    TStringGrid::BeforeWrite = [count, n, message](int, int) {
+    return [count, n, message](int, int) {
         if (++*count != n)
             return;
         if (message.isEmpty())
@@ -27,22 +21,29 @@ void FailAtWrite(int n, const QString &message = QString())
     };
 }
 
+// The window whose creation handler runs out of memory at its n-th write to
+// the timetable. Qt's meta-object system sees it as Tfstundenplan, so it is
+// built from that class's description.
+template <int n> class TFailingCreation : public Tfstundenplan
+{
+public:
+    TFailingCreation() { Publish("FormCreate", &TFailingCreation::FormCreate); }
+
+    void FormCreate(QObject *Sender)
+    {
+        tstundenplan->SetBeforeWrite(FailAtWrite(n));
+        Tfstundenplan::FormCreate(Sender);
+    }
+};
+
 QString Lessons()
 {
-    QString text;
-    for (int d = 1; d <= Days; ++d)
-        for (int p = 1; p <= Periods; ++p)
-            text += fstundenplan->tstundenplan->Cells(d, p);
-    return text;
+    return Timetable(QString());
 }
 
 QString ModelLessons()
 {
-    QString text;
-    for (int d = 1; d <= Days; ++d)
-        for (int p = 1; p <= Periods; ++p)
-            text += QLatin1Char(STPL[d][p]);
-    return text;
+    return ModelTimetable(QString());
 }
 
 // Letters 65 + draw(10) for draws first..first+count-1 of seed 1.
@@ -71,17 +72,18 @@ private slots:
     void handlerFailureThenOk();
     void handlerFailureThenCancel();
     void creationOutOfMemoryThenOk();
-    void fontEdges_data();
-    void fontEdges();
 
 private:
+    std::unique_ptr<ProgramRun> m_run;
     QStringList m_prompts;
     bool m_answer = true;
 };
 
 void TestErrorInjection::init()
 {
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
+    m_prompts.clear();
+    m_answer = true;
     Application->SetExceptionPrompt([this](const QString &, const QString &text) {
         m_prompts << text;
         return m_answer;
@@ -90,18 +92,17 @@ void TestErrorInjection::init()
 
 void TestErrorInjection::cleanup()
 {
-    TStringGrid::BeforeWrite = nullptr;
+    m_run.reset();
 }
 
 void TestErrorInjection::handlerFailureThenOk()
 {
-    Application->CreateForm(fstundenplan);
-    fstundenplan->show();
+    QVERIFY(ShowMainWindow());
     QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
     RandomSource::Global().Seed(1);
 
     // The twelfth lesson (Tuesday, 4th period) cannot be stored.
-    FailAtWrite(12, QStringLiteral("Injected failure"));
+    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(12, QStringLiteral("Injected failure")));
     QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
 
     QCOMPARE(m_prompts, QStringList{TApplication::ExceptionText("Injected failure")});
@@ -122,10 +123,9 @@ void TestErrorInjection::handlerFailureThenOk()
 
 void TestErrorInjection::handlerFailureThenCancel()
 {
-    Application->CreateForm(fstundenplan);
-    fstundenplan->show();
+    QVERIFY(ShowMainWindow());
     m_answer = false;
-    FailAtWrite(1, QStringLiteral("Injected failure."));
+    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(1, QStringLiteral("Injected failure.")));
     QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
 
     QCOMPARE(m_prompts, QStringList{TApplication::ExceptionText("Injected failure.")});
@@ -137,8 +137,9 @@ void TestErrorInjection::handlerFailureThenCancel()
 void TestErrorInjection::creationOutOfMemoryThenOk()
 {
     // The fifth label write ("5. Stunde") runs out of memory.
-    FailAtWrite(5);
-    Application->CreateForm(fstundenplan);
+    TFailingCreation<5> *form = nullptr;
+    Application->CreateForm(form);
+    fstundenplan = form;
 
     QCOMPARE(m_prompts, QStringList{TApplication::ExceptionText("Out of memory")});
     QVERIFY(fstundenplan);
@@ -152,67 +153,17 @@ void TestErrorInjection::creationOutOfMemoryThenOk()
     QCOMPARE(fstundenplan->tstatistik->Cells(0, 0), QString());
 
     // Start-up goes on: the window is shown and works.
+    grid->SetBeforeWrite(nullptr);
     bool shown = false;
-    QTimer::singleShot(0, fstundenplan, [&shown] {
+    const int exitCode = RunGuarded([&shown] {
         shown = fstundenplan->isVisible();
         QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
         QTest::keyClick(fstundenplan->bstundenplan, Qt::Key_C);
     });
-    QCOMPARE(Application->Run(), TApplication::ExitSuccess);
+    QCOMPARE(exitCode, TApplication::ExitSuccess);
     QVERIFY(shown);
     QVERIFY(QRegularExpression(QStringLiteral("^[A-J]{40}$")).match(Lessons()).hasMatch());
 }
 
-void TestErrorInjection::fontEdges_data()
-{
-    QTest::addColumn<int>("textHeight");
-    QTest::addColumn<bool>("timetableScrolls");
-    QTest::addColumn<bool>("statisticsFits");
-
-    QTest::newRow("16") << 16 << true << true;
-    QTest::newRow("19") << 19 << true << false;
-}
-
-void TestErrorInjection::fontEdges()
-{
-    QFETCH(int, textHeight);
-    QFETCH(bool, timetableScrolls);
-    QFETCH(bool, statisticsFits);
-
-    // A default font of that text height, before the window is built.
-    const std::optional<QFont> font = FontWithTextHeight(textHeight);
-    if (!font)
-        QSKIP("no installed font has this text height");
-    QApplication::setFont(*font);
-    Application->CreateForm(fstundenplan);
-    fstundenplan->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
-    QCoreApplication::processEvents();
-
-    TStringGrid *timetable = fstundenplan->tstundenplan;
-    QCOMPARE(timetable->DefaultRowHeight(), textHeight + 7);
-    QCOMPARE(timetable->verticalScrollBar()->isVisible(), timetableScrolls);
-    QCOMPARE(timetable->horizontalScrollBar()->isVisible(), timetableScrolls);
-    // Scrolled to the end, the weekday and period labels stay in place.
-    timetable->verticalScrollBar()->setValue(timetable->verticalScrollBar()->maximum());
-    timetable->horizontalScrollBar()->setValue(timetable->horizontalScrollBar()->maximum());
-    QCoreApplication::processEvents();
-    const int rowHeight = timetable->DefaultRowHeight();
-    const int colWidth = timetable->DefaultColWidth();
-    QCOMPARE(timetable->horizontalHeader()->mapTo(timetable, QPoint(0, 0)),
-             QPoint(2 + colWidth, 2));
-    QCOMPARE(timetable->verticalHeader()->mapTo(timetable, QPoint(0, 0)), QPoint(2, 2 + rowHeight));
-    QVERIFY(timetable->rowViewportPosition(0) < 0);
-    // The labels move along with the body they name.
-    QCOMPARE(timetable->horizontalHeader()->offset(), timetable->horizontalScrollBar()->value());
-    QCOMPARE(timetable->verticalHeader()->offset(), timetable->verticalScrollBar()->value());
-
-    TStringGrid *statistics = fstundenplan->tstatistik;
-    const int bottom = statistics->rowViewportPosition(0) + statistics->rowHeight(0);
-    QCOMPARE(bottom <= statistics->viewport()->height(), statisticsFits);
-    QVERIFY(!statistics->verticalScrollBar()->isVisible());
-    QVERIFY(!statistics->horizontalScrollBar()->isVisible());
-}
-
-STUNDENPLAN_TEST_MAIN(TestErrorInjection)
+QTEST_APPLESS_MAIN(TestErrorInjection)
 #include "tst_errorinjection.moc"

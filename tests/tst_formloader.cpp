@@ -3,6 +3,31 @@
 #include "testforms.h"
 #include "testmain.h"
 
+namespace {
+
+using FormFactory = TForm *(*)();
+
+template <typename T> TForm *Create()
+{
+    return new T;
+}
+
+// Runs each handler it is given, counting them.
+class CountingDispatcher : public TEventDispatcher
+{
+public:
+    int dispatched = 0;
+    void Dispatch(const std::function<void()> &handler) override
+    {
+        ++dispatched;
+        handler();
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FormFactory)
+
 class TestFormLoader : public QObject
 {
     Q_OBJECT
@@ -12,6 +37,7 @@ private slots:
 
     void buildsWindowAndControls();
     void bindsClickToHandlerByName();
+    void handlersRunThroughTheLoadersDispatcher();
     void findDescription_data();
     void findDescription();
     void missingDescription_data();
@@ -32,7 +58,7 @@ void TestFormLoader::init()
 void TestFormLoader::buildsWindowAndControls()
 {
     TTestForm form;
-    form.Load();
+    form.Load(*Application);
     QCOMPARE(form.objectName(), QStringLiteral("ftest"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Test"));
     QCOMPARE(form.geometry(), QRect(40, 30, 300, 200));
@@ -56,12 +82,24 @@ void TestFormLoader::buildsWindowAndControls()
 void TestFormLoader::bindsClickToHandlerByName()
 {
     TTestForm form;
-    form.Load();
+    form.Load(*Application);
     QTest::mouseClick(form.bgo, Qt::LeftButton);
     QTest::mouseClick(form.bgo, Qt::LeftButton);
     QCOMPARE(TTestForm::clicks, 2);
     QCOMPARE(TTestForm::lastSender, form.bgo);
     QCOMPARE(form.tgrid->Cells(2, 1), QStringLiteral("2"));
+}
+
+void TestFormLoader::handlersRunThroughTheLoadersDispatcher()
+{
+    TTestForm form;
+    CountingDispatcher dispatcher;
+    FormLoader loader(dispatcher);
+    loader.Load(&form);
+    QTest::mouseClick(form.bgo, Qt::LeftButton);
+    QCOMPARE(dispatcher.dispatched, 1);
+    QCOMPARE(TTestForm::clicks, 1);
+    QCOMPARE(TTestForm::lastSender, form.bgo);
 }
 
 void TestFormLoader::findDescription_data()
@@ -101,12 +139,12 @@ void TestFormLoader::missingDescription()
     RequireDerivedFormResource = required;
     TNoDescription form;
     if (!required) {
-        form.Load(); // an empty window
+        form.Load(*Application); // an empty window
         QVERIFY(form.findChildren<QWidget *>().isEmpty());
         return;
     }
     try {
-        form.Load();
+        form.Load(*Application);
         QFAIL("a window without description was built");
     } catch (const EResNotFound &e) {
         QCOMPARE(e.Message(),
@@ -118,26 +156,22 @@ void TestFormLoader::missingDescription()
 
 void TestFormLoader::readErrors_data()
 {
-    QTest::addColumn<QString>("className");
+    QTest::addColumn<FormFactory>("create");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("handler missing") << "TBadHandler"
-                                     << "Method NoSuchHandler not found in TBadHandler";
-    QTest::newRow("field of another type") << "TBadField"
-                                           << "Field TBadField.bgo does not fit a QLabel";
+    QTest::newRow("handler missing")
+        << FormFactory(Create<TBadHandler>) << "Method NoSuchHandler not found in TBadHandler";
+    QTest::newRow("field of another type")
+        << FormFactory(Create<TBadField>) << "Field TBadField.bgo does not fit a QLabel";
 }
 
 void TestFormLoader::readErrors()
 {
-    QFETCH(QString, className);
+    QFETCH(FormFactory, create);
     QFETCH(QString, message);
-    std::unique_ptr<TForm> form;
-    if (className == QLatin1String("TBadHandler"))
-        form = std::make_unique<TBadHandler>();
-    else
-        form = std::make_unique<TBadField>();
+    const std::unique_ptr<TForm> form(create());
     try {
-        form->Load();
+        form->Load(*Application);
         QFAIL("a faulty description was accepted");
     } catch (const EReadError &e) {
         QCOMPARE(e.Message(), message);

@@ -1,17 +1,19 @@
-#include "randomsource.h"
-#include "testmain.h"
-#include "ustundenplan.h"
+#include "programrun.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
 
-const QStringList DayLabels{"Mon", "Die", "Mit", "Don", "Fre"};
+// How a close request reaches the window.
+enum class CloseRoute { Key, Mouse, CloseBox };
+
 const QString Worked1 = "EJHJABDJ BCADBDDG DJFIEDGF CEICAFGJ EEFEBJBH";
 const QString Worked2 = "IHJIDAGF IIIIAIAC BAIGAFEG JEFBGCDB GHIEAAHG";
 const QString Blank = "                                            ";
@@ -43,38 +45,6 @@ struct Snapshot
     bool operator==(const Snapshot &) const = default;
 };
 
-// The 40 lessons, day by day, each day's periods from top to bottom.
-QString Timetable()
-{
-    QStringList days;
-    for (int d = 1; d <= Days; ++d) {
-        QString day;
-        for (int p = 1; p <= Periods; ++p)
-            day += fstundenplan->tstundenplan->Cells(d, p);
-        days << day;
-    }
-    return days.join(QLatin1Char(' '));
-}
-
-// Every lesson holds one subject letter.
-bool Filled()
-{
-    static const QRegularExpression letters(QStringLiteral("^([A-J]{8} ){4}[A-J]{8}$"));
-    return letters.match(Timetable()).hasMatch();
-}
-
-QString ModelTimetable()
-{
-    QStringList days;
-    for (int d = 1; d <= Days; ++d) {
-        QString day;
-        for (int p = 1; p <= Periods; ++p)
-            day += QLatin1Char(STPL[d][p]);
-        days << day;
-    }
-    return days.join(QLatin1Char(' '));
-}
-
 // The name of the first header cell. Header cells belong to the grid's
 // accessible table, as all its cells do.
 QString HeaderText(const QList<QAccessibleInterface *> &headers)
@@ -82,21 +52,19 @@ QString HeaderText(const QList<QAccessibleInterface *> &headers)
     return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
 }
 
-void Click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 } // namespace
+
+Q_DECLARE_METATYPE(CloseRoute)
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
 
-    // These run first, before any click has moved the focus or written a cell.
+    void builtBeforeShown();
     void focusAtStart();
     void startState();
     void statisticsClearAtStart();
@@ -107,6 +75,9 @@ private slots:
     void controls();
     void fieldsHoldTheControls();
     void labelsFit();
+    void titleSizesItself_data();
+    void titleSizesItself();
+    void closeButtonImageSpacing();
 
     void workedExample();
     void generateAfterClear();
@@ -116,6 +87,8 @@ private slots:
     void statisticsClearResets();
     void statistikChangesNothing_data();
     void statistikChangesNothing();
+    void paintsPerCommand_data();
+    void paintsPerCommand();
 
     void tabOrder();
     void arrowKeysOnButtons_data();
@@ -132,20 +105,33 @@ private slots:
 
 private:
     void Focus(QWidget *w);
+
+    std::unique_ptr<ProgramRun> m_run;
 };
 
-void TestMainWindow::initTestCase()
+void TestMainWindow::init()
 {
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
+    QVERIFY(ShowMainWindow());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_run.reset();
+}
+
+void TestMainWindow::builtBeforeShown()
+{
+    // A window of its own, built as start-up builds it and not yet shown.
+    delete fstundenplan;
     Application->CreateForm(fstundenplan);
     QVERIFY(fstundenplan);
     QCOMPARE(Application->MainForm(), fstundenplan);
     QVERIFY(!Application->Terminated());
     // Labels are written before the window is first shown.
     QCOMPARE(fstundenplan->tstundenplan->Cells(1, 0), QStringLiteral("Mon"));
+    QCOMPARE(fstundenplan->tstatistik->Cells(0, 0), QStringLiteral("Fächer"));
     QVERIFY(!fstundenplan->isVisible());
-    fstundenplan->show();
-    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
 }
 
 void TestMainWindow::startState()
@@ -222,8 +208,7 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("accessibleName");
 
     QTest::newRow("lthema") << "lthema"
-                            << "QLabel" << QRect(28, 17, 309, 24)
-                            << "Stundenplan für Kim Platzhalter"
+                            << "TLabel" << QRect() << "Stundenplan für Kim Platzhalter"
                             << "Stundenplan für Kim Platzhalter";
     QTest::newRow("tstundenplan") << "tstundenplan"
                                   << "TStringGrid" << QRect(31, 55, 401, 209) << QString()
@@ -260,9 +245,13 @@ void TestMainWindow::controls()
     auto *control = fstundenplan->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
-    QCOMPARE(control->geometry(), geometry);
+    // The title's size is its text's (titleSizesItself).
+    if (geometry.isNull())
+        QCOMPARE(control->pos(), QPoint(28, 17));
+    else
+        QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->accessibleName(), accessibleName);
-    if (auto *label = qobject_cast<QLabel *>(control)) {
+    if (auto *label = qobject_cast<TLabel *>(control)) {
         QCOMPARE(label->text(), text);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
@@ -305,6 +294,92 @@ void TestMainWindow::labelsFit()
         QVERIFY(grid->ColCount() * grid->DefaultColWidth() <= grid->width() - 4);
     }
     QVERIFY(fstundenplan->tstundenplan->fontMetrics().height() <= 15);
+}
+
+void TestMainWindow::titleSizesItself_data()
+{
+    QTest::addColumn<QString>("family");
+    // The description's Arial, served by Liberation Sans with the same
+    // metrics, and two faces of other widths.
+    QTest::newRow("as stored") << QString();
+    QTest::newRow("wider face") << "DejaVu Sans";
+    QTest::newRow("narrower face") << "DejaVu Sans Condensed";
+}
+
+void TestMainWindow::titleSizesItself()
+{
+    QFETCH(QString, family);
+    TLabel *title = fstundenplan->lthema;
+    if (!family.isEmpty()) {
+        if (!QFontDatabase::hasFamily(family))
+            QSKIP("the face is not installed");
+        QFont font = title->font();
+        font.setFamily(family);
+        title->setFont(font);
+    }
+    const QFontMetrics metrics = title->fontMetrics();
+    const QString text = QStringLiteral("Stundenplan für Kim Platzhalter");
+    QCOMPARE(title->text(), text);
+    QCOMPARE(title->pos(), QPoint(28, 17));
+    // As high as the font's text, as wide as the text (and its last glyph's
+    // ink, which may reach a pixel past its advance).
+    QCOMPARE(title->height(), metrics.height());
+    const int advance = metrics.horizontalAdvance(text);
+    QVERIFY2(
+        title->width() >= advance && title->width() <= advance + 2,
+        qPrintable(QStringLiteral("%1 for an advance of %2").arg(title->width()).arg(advance)));
+    // The label shows every pixel of the text: as much ink as the same text
+    // drawn with room to spare.
+    QImage spare(title->width() + 40, title->height(), QImage::Format_RGB32);
+    spare.fill(title->palette().color(QPalette::Window));
+    {
+        QPainter painter(&spare);
+        painter.setFont(title->font());
+        painter.setPen(title->palette().color(QPalette::WindowText));
+        painter.drawText(QRect(QPoint(0, 0), spare.size()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160;
+        return dark;
+    };
+    QCOMPARE(ink(title->grab().toImage()), ink(spare));
+}
+
+void TestMainWindow::closeButtonImageSpacing()
+{
+    // The close button as it is painted, with a solid image in place of the
+    // cross, so that the image's last column can be found.
+    TBitBtn *close = fstundenplan->BitBtn1;
+    QPixmap solid(16, 16);
+    solid.fill(QColor(0, 0, 255));
+    close->setIcon(QIcon(solid));
+    const QImage button = close->grab().toImage();
+    const int middle = button.height() / 2;
+    int imageRight = -1, captionLeft = -1;
+    for (int x = 0; x < button.width(); ++x) {
+        const QRgb pixel = button.pixel(x, middle);
+        if (pixel == qRgb(0, 0, 255))
+            imageRight = x;
+    }
+    for (int x = imageRight + 1; x < button.width() && captionLeft < 0; ++x)
+        for (int y = 0; y < button.height() && captionLeft < 0; ++y)
+            if (qGray(button.pixel(x, y)) < 128)
+                captionLeft = x;
+    QVERIFY(imageRight >= 0 && captionLeft >= 0);
+    // Four pixels between image and caption; the "C" starts after its own
+    // left bearing.
+    const int bearing = qMax(0, close->fontMetrics().leftBearing(QLatin1Char('C')));
+    QCOMPARE(captionLeft - imageRight - 1, TBitBtn::ImageSpacing + bearing);
+    QCOMPARE(TBitBtn::ImageSpacing, 4);
+    // Image and caption together sit in the middle of the button.
+    const int imageLeft = imageRight - 15;
+    const int captionWidth = close->fontMetrics().horizontalAdvance(QStringLiteral("Close"));
+    const int right = close->width() - 1 - (imageRight + 4 + captionWidth);
+    QVERIFY2(qAbs(imageLeft - right) <= 2,
+             qPrintable(QStringLiteral("left %1, right %2").arg(imageLeft).arg(right)));
 }
 
 void TestMainWindow::workedExample()
@@ -428,6 +503,56 @@ void TestMainWindow::statistikChangesNothing()
         Click(fstundenplan->bstatistik);
     QVERIFY(Snapshot::Take() == snapshot);
     QCOMPARE(RandomSource::Global().SeedValue(), seed);
+}
+
+void TestMainWindow::paintsPerCommand_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("timetablePaints");
+    QTest::addColumn<int>("statisticsPaints");
+
+    // The cells a command writes are painted together, once, after it has
+    // returned; a command that changes nothing paints nothing.
+    QTest::newRow("generate") << QStringList{} << "bstundenplan" << 1 << 0;
+    QTest::newRow("generate again") << QStringList{"bstundenplan"} << "bstundenplan" << 1 << 0;
+    QTest::newRow("clear") << QStringList{"bstundenplan"} << "bstundenplan_leeren" << 1 << 0;
+    QTest::newRow("statistics clear") << QStringList{} << "bstatistik_leeren" << 0 << 0;
+    QTest::newRow("statistics") << QStringList{"bstundenplan"} << "bstatistik" << 0 << 0;
+}
+
+void TestMainWindow::paintsPerCommand()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, command);
+    QFETCH(int, timetablePaints);
+    QFETCH(int, statisticsPaints);
+    for (const QString &name : before)
+        fstundenplan->findChild<QAbstractButton *>(name)->click();
+
+    class PaintCounter : public QObject
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } timetable, statistics;
+    QTest::qWait(50); // every paint from showing the window and from before
+    fstundenplan->tstundenplan->viewport()->installEventFilter(&timetable);
+    fstundenplan->tstatistik->viewport()->installEventFilter(&statistics);
+
+    // A click that leaves the focus where it is, so that only the command
+    // changes what the grids show.
+    fstundenplan->findChild<QAbstractButton *>(command)->click();
+    QTest::qWait(50);
+    QCOMPARE(timetable.paints, timetablePaints);
+    QCOMPARE(statistics.paints, statisticsPaints);
 }
 
 void TestMainWindow::Focus(QWidget *w)
@@ -602,51 +727,49 @@ void TestMainWindow::accessibility()
 
 void TestMainWindow::closeRoutes_data()
 {
-    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<CloseRoute>("route");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
 
-    QTest::newRow("C in the timetable") << "C"
-                                        << "tstundenplan";
-    QTest::newRow("c on a button") << "c"
-                                   << "bstatistik";
-    QTest::newRow("c in the statistics") << "c"
-                                         << "tstatistik";
-    QTest::newRow("Alt+C on a button") << "Alt+C"
-                                       << "bstundenplan";
-    QTest::newRow("Alt+c in the timetable") << "Alt+c"
-                                            << "tstundenplan";
-    QTest::newRow("Enter on the close button") << "Enter"
-                                               << "BitBtn1";
-    QTest::newRow("mouse on the close button") << "mouse"
-                                               << "tstundenplan";
-    QTest::newRow("close box") << "close box"
-                               << "tstundenplan";
+    const int shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    QTest::newRow("C in the timetable")
+        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << shift;
+    QTest::newRow("c on a button") << "bstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
+    QTest::newRow("c in the statistics") << "tstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
+    QTest::newRow("Alt+C on a button")
+        << "bstundenplan" << CloseRoute::Key << int(Qt::Key_C) << (alt | shift);
+    QTest::newRow("Alt+c in the timetable")
+        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << alt;
+    QTest::newRow("Enter on the close button")
+        << "BitBtn1" << CloseRoute::Key << int(Qt::Key_Return) << 0;
+    QTest::newRow("mouse on the close button") << "tstundenplan" << CloseRoute::Mouse << 0 << 0;
+    QTest::newRow("close box") << "tstundenplan" << CloseRoute::CloseBox << 0 << 0;
 }
 
 void TestMainWindow::closeRoutes()
 {
-    QFETCH(QString, route);
     QFETCH(QString, focus);
+    QFETCH(CloseRoute, route);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     Click(fstundenplan->bstundenplan);
     auto *target = fstundenplan->findChild<QWidget *>(focus);
     Focus(target);
     QSignalSpy terminating(Application, &TApplication::Terminating);
     const Snapshot before = Snapshot::Take();
 
-    if (route == QLatin1String("C"))
-        QTest::keyClick(target, Qt::Key_C, Qt::ShiftModifier);
-    else if (route == QLatin1String("c"))
-        QTest::keyClick(target, Qt::Key_C);
-    else if (route == QLatin1String("Alt+C"))
-        QTest::keyClick(target, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
-    else if (route == QLatin1String("Alt+c"))
-        QTest::keyClick(target, Qt::Key_C, Qt::AltModifier);
-    else if (route == QLatin1String("Enter"))
-        QTest::keyClick(target, Qt::Key_Return);
-    else if (route == QLatin1String("mouse"))
+    switch (route) {
+    case CloseRoute::Key:
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        break;
+    case CloseRoute::Mouse:
         Click(fstundenplan->BitBtn1);
-    else
+        break;
+    case CloseRoute::CloseBox:
         fstundenplan->close();
+        break;
+    }
 
     QCOMPARE(terminating.count(), 1);
     QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
@@ -656,5 +779,5 @@ void TestMainWindow::closeRoutes()
     QCOMPARE(Application->MainForm(), fstundenplan);
 }
 
-STUNDENPLAN_TEST_MAIN(TestMainWindow)
+QTEST_APPLESS_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -3,11 +3,7 @@
 // program allows. The events come from a seed that the test prints; set
 // STUNDENPLAN_INPUT_SEED to replay a run and STUNDENPLAN_INPUT_EVENTS to
 // change its length.
-#include "randomsource.h"
-#include "testmain.h"
-#include "ustundenplan.h"
-
-#include <QTimer>
+#include "programrun.h"
 
 #include <random>
 
@@ -70,71 +66,11 @@ public:
         for (int i = 0; i < controls.size(); ++i)
             if (controls.at(i)->geometry() != m_geometries.at(i))
                 return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
-
-        TStringGrid *t = fstundenplan->tstundenplan;
-        if (!t->Cells(0, 0).isEmpty())
-            return QStringLiteral("the timetable's corner holds text");
-        static const QStringList days{"Mon", "Die", "Mit", "Don", "Fre"};
-        for (int d = 1; d <= Days; ++d)
-            if (t->Cells(d, 0) != days.at(d - 1))
-                return QStringLiteral("day label %1 changed").arg(d);
-        for (int p = 1; p <= Periods; ++p)
-            if (t->Cells(0, p) != QStringLiteral("%1. Stunde").arg(p))
-                return QStringLiteral("period label %1 changed").arg(p);
-
-        // All 40 lessons are never written, blanked or filled, and STPL
-        // follows them.
-        QChar condition;
-        for (int d = 1; d <= Days; ++d) {
-            for (int p = 1; p <= Periods; ++p) {
-                const QString lesson = t->Cells(d, p);
-                QChar kind;
-                char model = 0;
-                if (lesson.isEmpty()) {
-                    kind = QLatin1Char('n');
-                } else if (lesson == QLatin1String(" ")) {
-                    kind = QLatin1Char('b');
-                    model = ' ';
-                } else if (lesson.size() == 1 && lesson.at(0) >= QLatin1Char('A') &&
-                           lesson.at(0) <= QLatin1Char('J')) {
-                    kind = QLatin1Char('f');
-                    model = lesson.at(0).toLatin1();
-                } else {
-                    return QStringLiteral("lesson %1/%2 reads '%3'").arg(d).arg(p).arg(lesson);
-                }
-                if (condition.isNull())
-                    condition = kind;
-                else if (kind != condition)
-                    return QStringLiteral("the lessons are in mixed conditions");
-                if (STPL[d][p] != model)
-                    return QStringLiteral("STPL[%1][%2] does not match its cell").arg(d).arg(p);
-            }
-        }
-
-        TStringGrid *s = fstundenplan->tstatistik;
-        if (s->Cells(0, 0) != QStringLiteral("Fächer") ||
-            s->Cells(0, 1) != QStringLiteral("Anzahl"))
-            return QStringLiteral("a statistics caption changed");
-        for (int n = 1; n <= Subjects; ++n) {
-            if (s->Cells(n, 0) != QString(QChar(64 + n)))
-                return QStringLiteral("subject letter %1 changed").arg(n);
-            if (!s->Cells(n, 1).isEmpty())
-                return QStringLiteral("count cell %1 holds text").arg(n);
-            if (ANZAHL[n] != 0)
-                return QStringLiteral("ANZAHL[%1] is not 0").arg(n);
-        }
-        return {};
+        const QString labels = LabelsAndStatisticsError();
+        return labels.isEmpty() ? LessonsError() : labels;
     }
 
 private:
-    static QList<QWidget *> Controls()
-    {
-        return {fstundenplan->BitBtn1,           fstundenplan->bstundenplan,
-                fstundenplan->bstatistik,        fstundenplan->bstundenplan_leeren,
-                fstundenplan->bstatistik_leeren, fstundenplan->lthema,
-                fstundenplan->tstatistik,        fstundenplan->tstundenplan};
-    }
-
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
     bool Key()
@@ -221,16 +157,25 @@ class TestRandomInput : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void randomEvents();
     void randomEventsUntilClosed();
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
 };
 
-void TestRandomInput::initTestCase()
+void TestRandomInput::init()
 {
-    RequireDerivedFormResource = true;
+    m_run = std::make_unique<ProgramRun>();
     Application->CreateForm(fstundenplan);
     QVERIFY(fstundenplan);
+}
+
+void TestRandomInput::cleanup()
+{
+    m_run.reset();
 }
 
 void TestRandomInput::randomEvents()
@@ -270,7 +215,7 @@ void TestRandomInput::randomEventsUntilClosed()
     QString error;
     bool closedByInput = false;
     // The events arrive while the program's own event loop runs.
-    QTimer::singleShot(0, fstundenplan, [&] {
+    const int exitCode = RunGuarded([&] {
         while (driver.events < most && error.isEmpty()) {
             if (!driver.Step())
                 continue;
@@ -285,7 +230,6 @@ void TestRandomInput::randomEventsUntilClosed()
         // The close key ends any run that the random events did not end.
         QTest::keyClick(fstundenplan, Qt::Key_C);
     });
-    const int exitCode = Application->Run();
     QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
                                              .arg(seed)
                                              .arg(driver.events)
@@ -297,5 +241,5 @@ void TestRandomInput::randomEventsUntilClosed()
           exitCode);
 }
 
-STUNDENPLAN_TEST_MAIN(TestRandomInput)
+QTEST_APPLESS_MAIN(TestRandomInput)
 #include "tst_randominput.moc"

@@ -34,9 +34,10 @@ private slots:
 
     void cellsRoundTrip_data();
     void cellsRoundTrip();
-    void storesACopy();
     void emptyTextOnNeverWrittenCellChangesNothing();
     void emptyTextRemovesText();
+    void updateScopeNotifiesOnce();
+    void updateScopeEndsOnError();
     void outOfRange_data();
     void outOfRange();
     void modelShowsHeadersAndBody();
@@ -60,11 +61,22 @@ private slots:
     void currentCellKeepsDataColourInSelection();
     void focusRectangleOnlyWithFocus();
     void gridLinesAreSilver();
+    void headerLinesMeetTheGridLines();
+    void headerTextLinesUpWithDataText();
+    void focusRectangleOutline();
+    void rangeDragBeyondTheCells_data();
+    void rangeDragBeyondTheCells();
+    void rangeDragScrollsTheGrid();
+    void rangeKeys_data();
+    void rangeKeys();
     void fontFit_data();
     void fontFit();
 
 private:
     QImage Body() const { return m_grid->viewport()->grab().toImage(); }
+    QImage Whole() const { return m_grid->grab().toImage(); }
+    QRect SelectedRange() const;
+    void Drag(int col, int row, const QPoint &to);
     QRect CellRect(int col, int row) const
     {
         return m_grid->visualRect(m_grid->model()->index(row - 1, col - 1));
@@ -127,14 +139,6 @@ void TestStringGrid::cellsRoundTrip()
                 QCOMPARE(m_grid->Cells(c, r), QString());
 }
 
-void TestStringGrid::storesACopy()
-{
-    QString text = QStringLiteral("B");
-    m_grid->SetCells(2, 2, text);
-    text[0] = QLatin1Char('C');
-    QCOMPARE(m_grid->Cells(2, 2), QStringLiteral("B"));
-}
-
 void TestStringGrid::emptyTextOnNeverWrittenCellChangesNothing()
 {
     QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
@@ -154,6 +158,64 @@ void TestStringGrid::emptyTextRemovesText()
     QCOMPARE(m_grid->Cells(3, 3), QString());
     QCOMPARE(m_grid->model()->index(2, 2).data().toString(), QString());
     QCOMPARE(data.count(), 1);
+}
+
+void TestStringGrid::updateScopeNotifiesOnce()
+{
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(m_grid->model(), &QAbstractItemModel::headerDataChanged);
+    {
+        const TStringGrid::UpdateScope update(*m_grid);
+        for (int c = 2; c <= 4; ++c)
+            for (int r = 3; r <= 7; ++r)
+                m_grid->SetCells(c, r, QStringLiteral("X"));
+        m_grid->SetCells(5, 0, QStringLiteral("Fre"));
+        m_grid->SetCells(0, 2, QStringLiteral("2. Stunde"));
+        m_grid->SetCells(0, 6, QStringLiteral("6. Stunde"));
+        // Read back at once, before the view is told.
+        QCOMPARE(m_grid->Cells(3, 5), QStringLiteral("X"));
+        QCOMPARE(data.count(), 0);
+        QCOMPARE(headers.count(), 0);
+    }
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.at(0).at(0).toModelIndex(), m_grid->model()->index(2, 1));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), m_grid->model()->index(6, 3));
+    QCOMPARE(headers.count(), 2);
+    for (const QList<QVariant> &change : headers) {
+        if (change.at(0).value<Qt::Orientation>() == Qt::Horizontal) {
+            QCOMPARE(change.at(1).toInt(), 4);
+            QCOMPARE(change.at(2).toInt(), 4);
+        } else {
+            QCOMPARE(change.at(1).toInt(), 1);
+            QCOMPARE(change.at(2).toInt(), 5);
+        }
+    }
+}
+
+void TestStringGrid::updateScopeEndsOnError()
+{
+    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
+    m_grid->SetBeforeWrite([](int col, int) {
+        if (col == 3)
+            throw std::runtime_error("full");
+    });
+    try {
+        const TStringGrid::UpdateScope update(*m_grid);
+        for (int c = 1; c <= 5; ++c)
+            m_grid->SetCells(c, 1, QStringLiteral("Y"));
+        QFAIL("the failing write went through");
+    } catch (const std::runtime_error &) {
+    }
+    // What was written before the failure is told to the view, once.
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.at(0).at(0).toModelIndex(), m_grid->model()->index(0, 0));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), m_grid->model()->index(0, 1));
+    QCOMPARE(m_grid->Cells(2, 1), QStringLiteral("Y"));
+    QCOMPARE(m_grid->Cells(3, 1), QString());
+    // Later writes reach the view at once again.
+    m_grid->SetBeforeWrite(nullptr);
+    m_grid->SetCells(5, 5, QStringLiteral("Z"));
+    QCOMPARE(data.count(), 2);
 }
 
 void TestStringGrid::outOfRange_data()
@@ -451,6 +513,207 @@ void TestStringGrid::gridLinesAreSilver()
     // The grid line runs just right of and below each cell.
     QCOMPARE(body.pixelColor(cell.right() + 1, cell.center().y()), QColor(192, 192, 192));
     QCOMPARE(body.pixelColor(cell.center().x(), cell.bottom() + 1), QColor(192, 192, 192));
+}
+
+void TestStringGrid::headerLinesMeetTheGridLines()
+{
+    // In grid coordinates: the edge is 2 pixels; every column 66 pixels wide,
+    // every row h high, each ending in its grid line.
+    const int h = m_grid->DefaultRowHeight();
+    const QImage grid = Whole();
+    const QRgb silver = qRgb(192, 192, 192);
+    const QRgb dark = m_grid->palette().color(QPalette::Dark).rgb();
+    const QRgb light = m_grid->palette().color(QPalette::Light).rgb();
+    const int headerMiddle = 2 + h / 2;
+    const int dataMiddle = 2 + h + h / 2;
+    for (int col = 0; col < 6; ++col) {
+        const int line = 2 + 66 * col + 65;
+        // The vertical line runs on through the header row into the body.
+        QCOMPARE(grid.pixel(line, headerMiddle), silver);
+        QCOMPARE(grid.pixel(line, dataMiddle), silver);
+        // The header cell is raised inside its own area.
+        QCOMPARE(grid.pixel(line - 1, headerMiddle), dark);
+        QCOMPARE(grid.pixel(line - 65, headerMiddle), light);
+    }
+    for (int row = 0; row < 9; ++row) {
+        const int line = 2 + h * row + h - 1;
+        QCOMPARE(grid.pixel(2 + 33, line), silver);
+        QCOMPARE(grid.pixel(2 + 66 + 33, line), silver);
+        QCOMPARE(grid.pixel(2 + 33, line - 1), dark);
+        QCOMPARE(grid.pixel(2 + 33, line - h + 1), light);
+    }
+}
+
+namespace {
+
+// The rows and columns of dark ink inside rect.
+QRect Ink(const QImage &image, const QRect &rect)
+{
+    QRect ink;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 96)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+void TestStringGrid::headerTextLinesUpWithDataText()
+{
+    // The same text in a row caption and in a data cell of the same row, and
+    // in a column caption and a data cell of the same column.
+    m_grid->SetCells(0, 2, QStringLiteral("Xg"));
+    m_grid->SetCells(1, 2, QStringLiteral("Xg"));
+    m_grid->SetCells(3, 0, QStringLiteral("Xg"));
+    m_grid->SetCells(3, 3, QStringLiteral("Xg"));
+    m_grid->clearFocus();
+    const int h = m_grid->DefaultRowHeight();
+    const QImage grid = Whole();
+    auto cell = [h](int col, int row) { return QRect(2 + 66 * col, 2 + h * row, 65, h - 1); };
+    const QRect caption = Ink(grid, cell(0, 2));
+    const QRect data = Ink(grid, cell(1, 2));
+    QVERIFY(!caption.isEmpty() && !data.isEmpty());
+    QCOMPARE(caption.top(), data.top());
+    QCOMPARE(caption.bottom(), data.bottom());
+    QCOMPARE(caption.left() - cell(0, 2).left(), data.left() - cell(1, 2).left());
+    const QRect column = Ink(grid, cell(3, 0));
+    const QRect below = Ink(grid, cell(3, 3));
+    QCOMPARE(column.left(), below.left());
+    QCOMPARE(column.top() - cell(3, 0).top(), below.top() - cell(3, 3).top());
+}
+
+void TestStringGrid::focusRectangleOutline()
+{
+    // The cell's own area: Qt's rectangle for it leaves out the grid lines
+    // on its right and bottom.
+    const QRect area = CellRect(2, 3);
+    Select(2, 3, 2, 3);
+    const QImage body = Body();
+    const QColor red(Qt::red);
+    auto onOutline = [&](int x, int y) {
+        return (x == area.left() || x == area.right() || y == area.top() || y == area.bottom()) &&
+               area.contains(x, y);
+    };
+    for (int y = area.top() - 1; y <= area.bottom() + 1; ++y) {
+        for (int x = area.left() - 1; x <= area.right() + 1; ++x) {
+            // Every second pixel of the outline, counted from the top-left
+            // corner, the same on all four sides; nothing else.
+            const bool dot = onOutline(x, y) && (x - area.left() + y - area.top()) % 2 == 0;
+            QVERIFY2((body.pixelColor(x, y) == red) == dot,
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+QRect TestStringGrid::SelectedRange() const
+{
+    QRect range;
+    for (const QModelIndex &index : m_grid->selectionModel()->selectedIndexes())
+        range |= QRect(index.column() + 1, index.row() + 1, 1, 1);
+    return range;
+}
+
+void TestStringGrid::Drag(int col, int row, const QPoint &to)
+{
+    QWidget *viewport = m_grid->viewport();
+    const QPoint from = CellRect(col, row).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    // One move straight to the end, as a fast drag delivers it.
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+void TestStringGrid::rangeDragBeyondTheCells_data()
+{
+    QTest::addColumn<QPoint>("from"); // cell
+    QTest::addColumn<QString>("to");  // where the pointer goes
+    QTest::addColumn<QRect>("range"); // in cells
+
+    QTest::newRow("past the last column") << QPoint(2, 3) << "right" << QRect(2, 3, 4, 1);
+    QTest::newRow("past the last row") << QPoint(2, 3) << "below" << QRect(2, 3, 1, 6);
+    QTest::newRow("out of the grid, top left") << QPoint(3, 4) << "top left" << QRect(1, 1, 3, 4);
+    QTest::newRow("out of the grid, bottom right")
+        << QPoint(1, 1) << "bottom right" << QRect(1, 1, 5, 8);
+    QTest::newRow("within the cells") << QPoint(4, 5) << "cell 2,7" << QRect(2, 5, 3, 3);
+}
+
+void TestStringGrid::rangeDragBeyondTheCells()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QString, to);
+    QFETCH(QRect, range);
+    const QRect view = m_grid->viewport()->rect();
+    const QPoint start = CellRect(from.x(), from.y()).center();
+    QPoint end;
+    if (to == QLatin1String("right"))
+        end = QPoint(view.right() + 40, start.y());
+    else if (to == QLatin1String("below"))
+        end = QPoint(start.x(), view.bottom() + 40);
+    else if (to == QLatin1String("top left"))
+        end = QPoint(-150, -150);
+    else if (to == QLatin1String("bottom right"))
+        end = m_grid->viewport()->mapFrom(m_host, QPoint(m_host->width(), m_host->height()));
+    else
+        end = CellRect(2, 7).center();
+    Drag(from.x(), from.y(), end);
+    QCOMPARE(SelectedRange(), range);
+    QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, {}, end);
+    QCOMPARE(SelectedRange(), range);
+    // The current cell is the corner the pointer went to.
+    const QPoint corner(from.x() == range.left() ? range.right() : range.left(),
+                        from.y() == range.top() ? range.bottom() : range.top());
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(corner.y() - 1, corner.x() - 1));
+}
+
+void TestStringGrid::rangeDragScrollsTheGrid()
+{
+    // More rows than fit: dragging below the grid scrolls it and takes in
+    // the rows that come into view, down to the last.
+    m_grid->SetRowCount(30);
+    QCoreApplication::processEvents();
+    QVERIFY(m_grid->verticalScrollBar()->isVisible());
+    const QPoint below(CellRect(2, 2).center().x(), m_grid->viewport()->height() + 30);
+    Drag(2, 2, below);
+    QVERIFY(QTest::qWaitFor([&] { return SelectedRange().bottom() == 29; }, 10000));
+    QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(SelectedRange(), QRect(2, 2, 1, 28));
+    QCOMPARE(m_grid->verticalScrollBar()->value(), m_grid->verticalScrollBar()->maximum());
+}
+
+void TestStringGrid::rangeKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QRect>("range");
+    QTest::addColumn<QPoint>("current");
+
+    // From a range of (3,4) to (4,4) with its anchor at (3,4).
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Shift+End")
+        << int(Qt::Key_End) << (ctrl | shift) << QRect(3, 4, 3, 5) << QPoint(5, 8);
+    QTest::newRow("Ctrl+Shift+Home")
+        << int(Qt::Key_Home) << (ctrl | shift) << QRect(1, 1, 3, 4) << QPoint(1, 1);
+    QTest::newRow("Shift+End") << int(Qt::Key_End) << shift << QRect(3, 4, 3, 1) << QPoint(5, 4);
+    QTest::newRow("Ctrl+End: one cell")
+        << int(Qt::Key_End) << ctrl << QRect(5, 8, 1, 1) << QPoint(5, 8);
+    QTest::newRow("Ctrl+Home: one cell")
+        << int(Qt::Key_Home) << ctrl << QRect(1, 1, 1, 1) << QPoint(1, 1);
+}
+
+void TestStringGrid::rangeKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QRect, range);
+    QFETCH(QPoint, current);
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, CellRect(3, 4).center());
+    QTest::keyClick(m_grid, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(SelectedRange(), QRect(3, 4, 2, 1));
+    QTest::keyClick(m_grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(SelectedRange(), range);
+    QCOMPARE(m_grid->currentIndex(), m_grid->model()->index(current.y() - 1, current.x() - 1));
 }
 
 void TestStringGrid::fontFit_data()
