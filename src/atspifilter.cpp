@@ -17,6 +17,8 @@
 //   DeleteText: crash; InsertText: gigabytes, no answer).
 // - valueInterface takes the value of the SetCurrentValue method from a
 //   third argument, which only Properties.Set has.
+// - applicationInterface never answers Properties.Set of the application's
+//   Id: the caller hangs until its time-out.
 // Qt's table interfaces (src/widgets/accessible/itemviews.cpp) made an
 // interface for any child index asked for; our grids have their own now
 // (accessiblegrid.h).
@@ -563,8 +565,14 @@ private:
                 return Reject(message, connection, QDBusError::InvalidSignature,
                               QStringLiteral("expected a value of type '%1'")
                                   .arg(QLatin1String(property->signature)));
-            if (*which == Iface::Application)
+            if (*which == Iface::Application) {
+                // Qt's applicationInterface stores the id but never answers:
+                // the caller would wait until its time-out.
                 m_applicationId = value.toInt();
+                Forward(message, connection);
+                connection.send(message.createReply());
+                return true;
+            }
         }
         return Forward(message, connection);
     }

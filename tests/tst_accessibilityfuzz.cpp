@@ -880,8 +880,8 @@ private:
     }
 
     // Every method and every property of every interface of every object,
-    // once each, with arguments of the right types, and GetAll of each
-    // interface.
+    // once each, with arguments of the right types (each writable property
+    // read and written), and GetAll of each interface.
     bool Sweep()
     {
         for (const Target &target : std::as_const(targets)) {
@@ -897,8 +897,13 @@ private:
                 for (const Member &method : it.value().methods)
                     if (!Closes(target, it.key(), method.name))
                         add(it.key(), method.name, Arguments(method.signature, target));
-                for (const PropertyInfo &property : it.value().properties)
+                for (const PropertyInfo &property : it.value().properties) {
                     add(Properties, QStringLiteral("Get"), {it.key(), property.name});
+                    if (property.writable)
+                        add(Properties, QStringLiteral("Set"),
+                            {it.key(), property.name,
+                             QVariant::fromValue(QDBusVariant(Value(property.type, target)))});
+                }
                 add(Properties, QStringLiteral("GetAll"), {it.key()});
                 for (const QDBusMessage &message : std::as_const(messages)) {
                     if (!Send(message))
@@ -1023,8 +1028,8 @@ private slots:
     void init();
     void cleanup();
     void outsideClient();
-    void requestsThatCrashedQt_data();
-    void requestsThatCrashedQt();
+    void requestsQtMishandled_data();
+    void requestsQtMishandled();
 
 private:
     QString AccessibilityBus();
@@ -1106,9 +1111,10 @@ QString PathOf(QWidget *widget, int child = -1)
     return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
 }
 
-// Requests of each kind that ended the program with Qt 6.4.2's bridge alone,
-// found by the fuzzing above; each must now be answered, most with an error.
-void TestAccessibilityFuzz::requestsThatCrashedQt_data()
+// Requests of each kind that ended the program, or went unanswered, with Qt
+// 6.4.2's bridge alone, found by the fuzzing above; each must now be
+// answered, most with an error.
+void TestAccessibilityFuzz::requestsQtMishandled_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("interface");
@@ -1178,6 +1184,11 @@ void TestAccessibilityFuzz::requestsThatCrashedQt_data()
     // Value's own SetCurrentValue reads a third argument.
     QTest::newRow("SetCurrentValue") << "button" << atspi + "Value"
                                      << "SetCurrentValue" << QVariantList{1.0} << false;
+    // Qt stores the id but sends no answer.
+    QTest::newRow("Set Id") << "root" << Properties << "Set"
+                            << QVariantList{atspi + "Application", QStringLiteral("Id"),
+                                            QVariant::fromValue(QDBusVariant(7))}
+                            << true;
     // Application members that exist only as properties.
     QTest::newRow("SetId") << "root" << atspi + "Application"
                            << "SetId" << QVariantList{} << false;
@@ -1190,7 +1201,7 @@ void TestAccessibilityFuzz::requestsThatCrashedQt_data()
                                      << "GetColumnHeader" << QVariantList{3} << true;
 }
 
-void TestAccessibilityFuzz::requestsThatCrashedQt()
+void TestAccessibilityFuzz::requestsQtMishandled()
 {
     QFETCH(QString, object);
     QFETCH(QString, interface);
