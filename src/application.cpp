@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "clientguards.h"
 #include "form.h"
 #include "resourceimage.h"
 
@@ -248,6 +249,8 @@ void TApplication::Initialize()
     QApplication::setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
+    // Accessibility clients and the display server: see clientguards.h.
+    InstallClientGuards();
 }
 
 bool TApplication::ShowErrorDialog(const QString &caption, const QString &text)

@@ -61,18 +61,11 @@ struct Snapshot
     bool operator==(const Snapshot &) const = default;
 };
 
-// The name of the first header cell. Qt hands header cells to the caller
-// without registering them; registering gives them to Qt's cache to free.
+// The name of the first header cell. Header cells belong to the grid's
+// accessible table, as all its cells do.
 QString HeaderText(const QList<QAccessibleInterface *> &headers)
 {
-    QString text;
-    for (QAccessibleInterface *header : headers) {
-        const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
-        if (text.isNull())
-            text = header->text(QAccessible::Name);
-        QAccessible::deleteAccessibleInterface(id);
-    }
-    return text;
+    return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
 }
 
 } // namespace

@@ -1,0 +1,1239 @@
+// Talks to the window over the accessibility bus (AT-SPI over D-Bus) as any
+// program on the desktop can: a client with a connection of its own walks
+// every object that the window exports and sends random requests to them,
+// valid ones and wrong ones: every member and property of every interface an
+// object offers, members of interfaces it does not offer, arguments of the
+// wrong type or number, indexes below zero and far past the end, empty and
+// overlong strings. Random user input between the requests changes the
+// grids. After every request the window must have answered, in time, and
+// its state must be one the program allows; a screen reader must still read
+// every text of both grids with its role.
+//
+// Needs a session bus with the accessibility bus and accessibility switched
+// on, and an X display: accessibility_test.sh provides them. The requests
+// come from a seed that the test prints; set STUNDENPLAN_A11Y_SEED to replay
+// a run and STUNDENPLAN_A11Y_REQUESTS to change its length. Each request is
+// written to the file named by STUNDENPLAN_A11Y_LOG before it is sent, so
+// that a crash leaves the request that caused it behind.
+#include "programrun.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QFile>
+#include <QSet>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+// An AT-SPI object reference, D-Bus type (so).
+struct ObjectRef
+{
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ObjectRef &reference)
+{
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ObjectRef &reference)
+{
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+// The key event that the device event controller takes, D-Bus type (uinnisb).
+struct DeviceEvent
+{
+    uint type = 0;
+    int id = 0;
+    short hardwareCode = 0;
+    short modifiers = 0;
+    int timestamp = 0;
+    QString text;
+    bool isText = false;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const DeviceEvent &event)
+{
+    argument.beginStructure();
+    argument << event.type << event.id << event.hardwareCode << event.modifiers << event.timestamp
+             << event.text << event.isText;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, DeviceEvent &event)
+{
+    argument.beginStructure();
+    argument >> event.type >> event.id >> event.hardwareCode >> event.modifiers >>
+        event.timestamp >> event.text >> event.isText;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ObjectRef)
+Q_DECLARE_METATYPE(DeviceEvent)
+
+namespace {
+
+const QString Accessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+quint32 SeedFromEnvironment()
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("STUNDENPLAN_A11Y_SEED").toUInt(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+int RequestsFromEnvironment(int fallback)
+{
+    bool ok = false;
+    const int requests = qEnvironmentVariableIntValue("STUNDENPLAN_A11Y_REQUESTS", &ok);
+    return ok && requests > 0 ? requests : fallback;
+}
+
+struct Member
+{
+    QString name;
+    QString signature; // of the arguments sent
+};
+
+struct PropertyInfo
+{
+    QString name;
+    QString type;
+    bool writable = false;
+};
+
+struct InterfaceInfo
+{
+    QList<Member> methods;
+    QList<PropertyInfo> properties;
+};
+
+// One object that the program exports, as the client found it.
+struct Target
+{
+    QString path;
+    bool accessible = false; // an AT-SPI object, not one of the bridge's helpers
+    QMap<QString, InterfaceInfo> interfaces;
+    QString name;
+    int childCount = 0;
+};
+
+// Members of AT-SPI interfaces that no object of this window offers, or that
+// Qt's bridge answers although the protocol has them only as properties:
+// sent to objects that do not offer them.
+const QList<std::pair<QString, Member>> &ForeignMembers()
+{
+    static const QList<std::pair<QString, Member>> members{
+        {"org.a11y.atspi.Text", {"GetText", "ii"}},
+        {"org.a11y.atspi.Text", {"SetCaretOffset", "i"}},
+        {"org.a11y.atspi.Text", {"GetTextAtOffset", "iu"}},
+        {"org.a11y.atspi.Text", {"GetCharacterAtOffset", "i"}},
+        {"org.a11y.atspi.Text", {"GetAttributes", "i"}},
+        {"org.a11y.atspi.Text", {"GetAttributeRun", "ib"}},
+        {"org.a11y.atspi.Text", {"GetOffsetAtPoint", "iiu"}},
+        {"org.a11y.atspi.Text", {"GetRangeExtents", "iiu"}},
+        {"org.a11y.atspi.Text", {"SetSelection", "iii"}},
+        {"org.a11y.atspi.Text", {"GetCharacterCount", ""}},
+        {"org.a11y.atspi.EditableText", {"SetTextContents", "s"}},
+        {"org.a11y.atspi.EditableText", {"InsertText", "isi"}},
+        {"org.a11y.atspi.EditableText", {"CopyText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"CutText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"DeleteText", "ii"}},
+        {"org.a11y.atspi.EditableText", {"PasteText", "i"}},
+        {"org.a11y.atspi.Value", {"SetCurrentValue", "d"}},
+        {"org.a11y.atspi.Value", {"GetCurrentValue", ""}},
+        {"org.a11y.atspi.Table", {"GetNRows", ""}},
+        {"org.a11y.atspi.Table", {"GetRowColumnExtentsAtIndex", "i"}},
+        {"org.a11y.atspi.Table", {"IsSelected", "ii"}},
+        {"org.a11y.atspi.Application", {"SetId", "ssv"}},
+        {"org.a11y.atspi.Application", {"GetId", ""}},
+        {"org.a11y.atspi.Application", {"GetLocale", "u"}},
+        {"org.a11y.atspi.Accessible", {"GetName", ""}},
+        {"org.a11y.atspi.Accessible", {"GetChildCount", ""}},
+        {"org.a11y.atspi.Accessible", {"GetParent", ""}},
+        {"org.a11y.atspi.Selection", {"SelectChild", "i"}},
+        {"org.a11y.atspi.Image", {"GetImageExtents", "u"}},
+        {"org.a11y.atspi.Bogus", {"Frobnicate", "s"}},
+    };
+    return members;
+}
+
+// Splits a D-Bus signature into its complete types.
+QStringList CompleteTypes(const QString &signature)
+{
+    QStringList types;
+    int i = 0;
+    while (i < signature.size()) {
+        const int start = i;
+        int depth = 0;
+        do {
+            const QChar c = signature.at(i++);
+            if (c == u'(' || c == u'{')
+                ++depth;
+            else if (c == u')' || c == u'}')
+                --depth;
+            else if (c == u'a')
+                continue;
+            if (depth == 0)
+                break;
+        } while (i < signature.size());
+        types << signature.mid(start, i - start);
+    }
+    return types;
+}
+
+// Sends requests and reads the answers; runs in a thread of its own, so
+// that the window's thread answers as it would answer another program.
+class Client : public QThread
+{
+public:
+    Client(quint32 seed, int requests, QString address, QObject *window)
+        : m_random(seed), m_wanted(requests), m_address(std::move(address)), m_window(window)
+    {
+        const QString logName = qEnvironmentVariable("STUNDENPLAN_A11Y_LOG");
+        if (!logName.isEmpty()) {
+            m_log.setFileName(logName);
+            m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        }
+    }
+
+    // Set by the test: runs in the window's thread after every request,
+    // performs user input action (none when negative) and returns what is
+    // wrong with the window's state.
+    std::function<QString(int action)> afterRequest;
+    // Set by the test: the texts and roles that a screen reader must read
+    // from each grid's children, by grid.
+    std::function<QList<QStringList>()> expectedGrids;
+
+    // Requests to make instead of random ones, each followed by the check;
+    // their answers.
+    struct Request
+    {
+        QString path, interface, member;
+        QVariantList args;
+    };
+    QList<Request> script;
+    QList<QDBusMessage> answers;
+
+    QString failure;
+    int requests = 0;
+    int errors = 0;
+    int userActions = 0;
+    int readingPasses = 0;
+    int swept = 0; // requests of the sweep over every member
+    QList<Target> targets;
+    QString appName;
+
+    void run() override
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("fuzz"));
+        m_bus = &bus;
+        if (!bus.isConnected())
+            failure = QStringLiteral("cannot connect to the accessibility bus");
+        else if (!script.isEmpty() && FindApplication())
+            RunScript();
+        else if (script.isEmpty() && FindApplication() && Discover() && Read())
+            Fuzz();
+        m_bus = nullptr;
+        QDBusConnection::disconnectFromBus(QStringLiteral("fuzz"));
+    }
+
+private:
+    QDBusMessage Call(const QString &service, const QString &path, const QString &interface,
+                      const QString &member, const QVariantList &args = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, member);
+        message.setArguments(args);
+        return m_bus->call(message, QDBus::Block, 10000);
+    }
+
+    QDBusMessage CallApp(const QString &path, const QString &interface, const QString &member,
+                         const QVariantList &args = {})
+    {
+        return Call(appName, path, interface, member, args);
+    }
+
+    static bool TimedOut(const QDBusMessage &reply)
+    {
+        return reply.type() == QDBusMessage::ErrorMessage &&
+               (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+                reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.TimedOut"));
+    }
+
+    QVariant Property(const QString &path, const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply =
+            CallApp(path, Properties, QStringLiteral("Get"), {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    static QList<ObjectRef> References(const QVariant &value)
+    {
+        QList<ObjectRef> refs;
+        if (!value.canConvert<QDBusArgument>())
+            return refs;
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentType() == QDBusArgument::StructureType) {
+            ObjectRef ref;
+            argument >> ref;
+            refs << ref;
+        } else if (argument.currentType() == QDBusArgument::ArrayType) {
+            argument.beginArray();
+            while (!argument.atEnd()) {
+                ObjectRef ref;
+                argument >> ref;
+                refs << ref;
+            }
+            argument.endArray();
+        }
+        return refs;
+    }
+
+    // Finds the window's application through the registry, as a screen
+    // reader does: the registry's children are the applications.
+    bool FindApplication()
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        for (int attempt = 0; attempt < 200 && appName.isEmpty(); ++attempt) {
+            const QDBusMessage reply = Call(QStringLiteral("org.a11y.atspi.Registry"), RootPath,
+                                            Accessible, QStringLiteral("GetChildren"));
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                for (const ObjectRef &app : References(reply.arguments().at(0))) {
+                    const QDBusMessage owner =
+                        Call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
+                             QStringLiteral("org.freedesktop.DBus"),
+                             QStringLiteral("GetConnectionUnixProcessID"), {app.service});
+                    if (!owner.arguments().isEmpty() && owner.arguments().at(0).toLongLong() == pid)
+                        appName = app.service;
+                }
+            }
+            if (appName.isEmpty())
+                msleep(50);
+        }
+        if (appName.isEmpty())
+            failure = QStringLiteral("the window never registered with the accessibility registry");
+        return !appName.isEmpty();
+    }
+
+    static void ParseIntrospection(const QString &xml, Target &target, QStringList *children)
+    {
+        QXmlStreamReader reader(xml);
+        QString interface;
+        Member method;
+        bool inMethod = false;
+        int depth = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                ++depth;
+                const auto attributes = reader.attributes();
+                if (reader.name() == QLatin1String("node") && depth == 2 && children) {
+                    *children << attributes.value(QLatin1String("name")).toString();
+                } else if (reader.name() == QLatin1String("interface")) {
+                    interface = attributes.value(QLatin1String("name")).toString();
+                    target.interfaces[interface];
+                } else if (reader.name() == QLatin1String("method")) {
+                    method = {attributes.value(QLatin1String("name")).toString(), QString()};
+                    inMethod = true;
+                } else if (reader.name() == QLatin1String("arg") && inMethod &&
+                           attributes.value(QLatin1String("direction")) != QLatin1String("out")) {
+                    method.signature += attributes.value(QLatin1String("type"));
+                } else if (reader.name() == QLatin1String("property")) {
+                    target.interfaces[interface].properties << PropertyInfo{
+                        attributes.value(QLatin1String("name")).toString(),
+                        attributes.value(QLatin1String("type")).toString(),
+                        attributes.value(QLatin1String("access")).contains(QLatin1String("write"))};
+                }
+            } else if (reader.isEndElement()) {
+                --depth;
+                if (reader.name() == QLatin1String("method")) {
+                    target.interfaces[interface].methods << method;
+                    inMethod = false;
+                }
+            }
+        }
+    }
+
+    Target Describe(const QString &path, bool accessible, QStringList *children)
+    {
+        Target target;
+        target.path = path;
+        target.accessible = accessible;
+        const QDBusMessage xml =
+            CallApp(path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                    QStringLiteral("Introspect"));
+        if (!xml.arguments().isEmpty())
+            ParseIntrospection(xml.arguments().at(0).toString(), target, children);
+        if (accessible) {
+            // The protocol's GetInterfaces is missing from Qt's description.
+            target.interfaces[Accessible].methods << Member{QStringLiteral("GetInterfaces"), {}};
+            target.name = Property(path, Accessible, QStringLiteral("Name")).toString();
+            target.childCount = Property(path, Accessible, QStringLiteral("ChildCount")).toInt();
+        }
+        return target;
+    }
+
+    // Walks the accessible tree from the application's root, and the plain
+    // object tree from "/" for the bridge's other objects.
+    bool Discover()
+    {
+        QStringList queue{RootPath};
+        QSet<QString> seen{RootPath};
+        while (!queue.isEmpty()) {
+            const QString path = queue.takeFirst();
+            targets << Describe(path, true, nullptr);
+            const QDBusMessage reply = CallApp(path, Accessible, QStringLiteral("GetChildren"));
+            if (reply.arguments().isEmpty())
+                continue;
+            for (const ObjectRef &child : References(reply.arguments().at(0))) {
+                const QString childPath = child.path.path();
+                if (child.service == appName && !seen.contains(childPath)) {
+                    seen.insert(childPath);
+                    queue << childPath;
+                }
+            }
+        }
+        QStringList plain{QStringLiteral("/")};
+        while (!plain.isEmpty()) {
+            const QString path = plain.takeFirst();
+            QStringList children;
+            Target target = Describe(path, false, &children);
+            if (!path.startsWith(QLatin1String("/org/a11y/atspi/accessible")))
+                targets << target;
+            for (const QString &child : children)
+                plain << (path == QLatin1String("/") ? path : path + QLatin1Char('/')) + child;
+        }
+        if (targets.size() < 80)
+            failure = QStringLiteral("found only %1 objects").arg(targets.size());
+        return failure.isEmpty();
+    }
+
+    // Reads both grids as a screen reader does and compares every child's
+    // name and role with what the window shows.
+    QList<QStringList> ExpectedGrids()
+    {
+        QList<QStringList> expected;
+        QMetaObject::invokeMethod(
+            m_window, [this] { return expectedGrids(); }, Qt::BlockingQueuedConnection, &expected);
+        return expected;
+    }
+
+    // Reads every child of every table; returns the first that differs from
+    // what the window showed, or an empty string.
+    QString ReadTables(const QList<QStringList> &expected)
+    {
+        int found = 0;
+        for (const Target &target : std::as_const(targets)) {
+            if (!target.interfaces.contains(QStringLiteral("org.a11y.atspi.Table")))
+                continue;
+            const QStringList *cells = nullptr;
+            for (const QStringList &grid : expected)
+                if (grid.size() == target.childCount)
+                    cells = &grid;
+            if (!cells)
+                return QStringLiteral("table %1 has %2 children, no grid has as many")
+                    .arg(target.path)
+                    .arg(target.childCount);
+            ++found;
+            for (int i = 0; i < cells->size(); ++i) {
+                const QDBusMessage reply =
+                    CallApp(target.path, Accessible, QStringLiteral("GetChildAtIndex"), {i});
+                const QList<ObjectRef> refs = reply.arguments().isEmpty()
+                                                  ? QList<ObjectRef>()
+                                                  : References(reply.arguments().at(0));
+                if (refs.isEmpty())
+                    return QStringLiteral("child %1 of %2 cannot be had").arg(i).arg(target.path);
+                const QString path = refs.first().path.path();
+                const QString name = Property(path, Accessible, QStringLiteral("Name")).toString();
+                const QDBusMessage role = CallApp(path, Accessible, QStringLiteral("GetRoleName"));
+                const QString read =
+                    name + QLatin1Char('|') +
+                    (role.arguments().isEmpty() ? QString() : role.arguments().at(0).toString());
+                if (read != cells->at(i))
+                    return QStringLiteral("child %1 of %2 reads '%3', the window shows '%4'")
+                        .arg(i)
+                        .arg(target.path, read, cells->at(i));
+            }
+        }
+        if (found != expected.size())
+            return QStringLiteral("found %1 of the %2 grids").arg(found).arg(expected.size());
+        return {};
+    }
+
+    // Reads both grids as a screen reader does and compares every child's
+    // name and role with what the window shows. A button pressed through
+    // accessibility clicks a moment later (Qt animates the click), so a
+    // pass during which the window's texts changed is read again.
+    bool Read()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const QList<QStringList> before = ExpectedGrids();
+            const QString wrong = ReadTables(before);
+            if (ExpectedGrids() != before)
+                continue;
+            ++readingPasses;
+            if (!wrong.isEmpty())
+                failure = wrong;
+            return failure.isEmpty() && AllPropertiesAgree();
+        }
+        failure = QStringLiteral("the grids kept changing while they were read");
+        return false;
+    }
+
+    // A property's value as Get gives it, in a form to compare.
+    static QString Comparable(const QVariant &value)
+    {
+        const QList<ObjectRef> refs = References(value);
+        if (!refs.isEmpty())
+            return refs.first().service + QLatin1Char(' ') + refs.first().path.path();
+        return value.toString();
+    }
+
+    // GetAll must give what Get gives for each property, of every interface
+    // of every accessible object.
+    bool AllPropertiesAgree()
+    {
+        for (const Target &target : std::as_const(targets)) {
+            if (!target.accessible)
+                continue;
+            for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
+                if (it.value().properties.isEmpty())
+                    continue;
+                // Read again when the texts changed in between (see Read).
+                QString wrong;
+                for (int attempt = 0; attempt < 3; ++attempt) {
+                    wrong = Disagreement(target.path, it.key(), it.value().properties);
+                    if (wrong.isEmpty())
+                        break;
+                }
+                if (!wrong.isEmpty()) {
+                    failure = wrong;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    QString Disagreement(const QString &path, const QString &interface,
+                         const QList<PropertyInfo> &properties)
+    {
+        const QDBusMessage all = CallApp(path, Properties, QStringLiteral("GetAll"), {interface});
+        if (all.type() != QDBusMessage::ReplyMessage || all.arguments().isEmpty())
+            return QStringLiteral("GetAll(%1) on %2: %3").arg(interface, path, all.errorMessage());
+        const QVariantMap values = qdbus_cast<QVariantMap>(all.arguments().at(0));
+        for (const PropertyInfo &property : properties) {
+            const QString one = Comparable(Property(path, interface, property.name));
+            const QString fromAll = Comparable(values.value(property.name));
+            if (!values.contains(property.name) || one != fromAll)
+                return QStringLiteral("%1 %2.%3: Get gives '%4', GetAll '%5'")
+                    .arg(path, interface, property.name, one, fromAll);
+        }
+        return {};
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+
+    int IntValue(const Target &target)
+    {
+        static const QList<int> fixed{
+            0,  1,  -1, 2,   3,    5,    8,       10,         11,          21,      22,
+            53, 54, 55, 100, -100, 1000, 1 << 20, -(1 << 20), INT_MAX - 1, INT_MAX, INT_MIN};
+        switch (Pick(4)) {
+        case 0:
+            return target.childCount + Pick(3) - 1;
+        case 1:
+            return std::uniform_int_distribution<int>(INT_MIN, INT_MAX)(m_random);
+        default:
+            return fixed.at(Pick(fixed.size()));
+        }
+    }
+
+    uint UIntValue()
+    {
+        static const QList<uint> fixed{0, 1, 2, 3, 4, 5, 6, 7, 100, UINT_MAX};
+        return Pick(5) ? fixed.at(Pick(fixed.size())) : uint(m_random());
+    }
+
+    QString StringValue()
+    {
+        static const QStringList fixed{"",
+                                       "Name",
+                                       "Parent",
+                                       "ChildCount",
+                                       "Id",
+                                       "org.a11y.atspi.Accessible",
+                                       "org.a11y.atspi.Table",
+                                       "Fächer",
+                                       "a:b;c",
+                                       ";;::"};
+        switch (Pick(6)) {
+        case 0:
+            return QString(std::uniform_int_distribution<int>(1000, 100000)(m_random),
+                           QLatin1Char('x'));
+        case 1: {
+            QString text;
+            for (int n = Pick(20); n > 0; --n)
+                text += QChar(32 + Pick(95));
+            return text;
+        }
+        default:
+            return fixed.at(Pick(fixed.size()));
+        }
+    }
+
+    QString PathValue()
+    {
+        static const QStringList fixed{"/", "/org/a11y/atspi/accessible/root",
+                                       "/org/a11y/atspi/null", "/org/a11y/atspi/accessible/0"};
+        return Pick(2) ? targets.at(Pick(targets.size())).path : fixed.at(Pick(fixed.size()));
+    }
+
+    QVariant Value(const QString &type, const Target &target)
+    {
+        if (type == QLatin1String("i"))
+            return IntValue(target);
+        if (type == QLatin1String("u"))
+            return UIntValue();
+        if (type == QLatin1String("n"))
+            return QVariant::fromValue(short(IntValue(target)));
+        if (type == QLatin1String("b"))
+            return bool(Pick(2));
+        if (type == QLatin1String("d")) {
+            static const QList<double> values{0.0,
+                                              1.0,
+                                              -1.0,
+                                              0.5,
+                                              1e308,
+                                              -1e308,
+                                              std::numeric_limits<double>::quiet_NaN(),
+                                              std::numeric_limits<double>::infinity()};
+            return values.at(Pick(values.size()));
+        }
+        if (type == QLatin1String("s"))
+            return StringValue();
+        if (type == QLatin1String("o"))
+            return QVariant::fromValue(QDBusObjectPath(PathValue()));
+        if (type == QLatin1String("v")) {
+            static const QStringList inner{"i", "d", "s", "b", "u"};
+            return QVariant::fromValue(QDBusVariant(Value(inner.at(Pick(inner.size())), target)));
+        }
+        if (type == QLatin1String("as"))
+            return QStringList{StringValue(), StringValue()};
+        if (type == QLatin1String("(uinnisb)")) {
+            DeviceEvent event;
+            event.type = UIntValue();
+            event.id = IntValue(target);
+            event.hardwareCode = short(IntValue(target));
+            event.modifiers = short(IntValue(target));
+            event.timestamp = IntValue(target);
+            event.text = StringValue();
+            event.isText = Pick(2);
+            return QVariant::fromValue(event);
+        }
+        return StringValue();
+    }
+
+    QVariantList Arguments(const QString &signature, const Target &target)
+    {
+        QVariantList args;
+        for (const QString &type : CompleteTypes(signature))
+            args << Value(type, target);
+        return args;
+    }
+
+    // The arguments of a member, made wrong: one too few, one too many, or
+    // one of another type.
+    QVariantList WrongArguments(const QString &signature, const Target &target)
+    {
+        QVariantList args = Arguments(signature, target);
+        switch (Pick(4)) {
+        case 0:
+            if (!args.isEmpty())
+                args.removeLast();
+            break;
+        case 1:
+            args.clear();
+            break;
+        case 2:
+            args << IntValue(target);
+            break;
+        default:
+            if (!args.isEmpty())
+                args[Pick(args.size())] = args.first().typeId() == QMetaType::QString
+                                              ? QVariant(IntValue(target))
+                                              : QVariant(StringValue());
+            else
+                args << StringValue();
+        }
+        return args;
+    }
+
+    // An interface name: mostly one the object offers. The bus carries only
+    // well-formed names in a message's header; as an argument any string
+    // goes.
+    QString InterfaceValue(const Target &target, bool inHeader)
+    {
+        const QStringList offered = target.interfaces.keys();
+        switch (Pick(6)) {
+        case 0:
+            return ForeignMembers().at(Pick(ForeignMembers().size())).first;
+        case 1:
+            return Pick(2)    ? QString()
+                   : inHeader ? QStringLiteral("org.bogus.Nope")
+                              : StringValue();
+        default:
+            return offered.isEmpty() ? Accessible : offered.at(Pick(offered.size()));
+        }
+    }
+
+    // Whether a request would end the run on purpose: the close button's
+    // action, as a user's click on it would.
+    static bool Closes(const Target &target, const QString &interface, const QString &member)
+    {
+        return target.name == QLatin1String("Close") &&
+               interface == QLatin1String("org.a11y.atspi.Action") &&
+               member == QLatin1String("DoAction");
+    }
+
+    // Makes one request, or a message without a destination when the choice
+    // did not fit.
+    QDBusMessage NextRequest()
+    {
+        const Target &target = targets.at(Pick(targets.size()));
+        QString path = target.path;
+        if (Pick(50) == 0) {
+            static const QStringList bogus{"/org/a11y/atspi/accessible/0",
+                                           "/org/a11y/atspi/accessible/abc",
+                                           "/org/a11y/atspi/accessible/4294967295",
+                                           "/org/a11y/atspi/accessible/1/2",
+                                           "/org/a11y",
+                                           "/org/a11y/atspi/accessible"};
+            path = bogus.at(Pick(bogus.size()));
+        }
+        QString interface;
+        QString member;
+        QVariantList args;
+        const int kind = Pick(100);
+        const QStringList offered = target.interfaces.keys();
+        if (kind < 50 && !offered.isEmpty()) {
+            interface = offered.at(Pick(offered.size()));
+            const QList<Member> &methods = target.interfaces.value(interface).methods;
+            if (methods.isEmpty())
+                return {};
+            const Member &method = methods.at(Pick(methods.size()));
+            member = method.name;
+            args = Pick(8) ? Arguments(method.signature, target)
+                           : WrongArguments(method.signature, target);
+        } else if (kind < 75) {
+            interface = Properties;
+            const QString of = InterfaceValue(target, false);
+            const QList<PropertyInfo> properties = target.interfaces.value(of).properties;
+            const QString name = !properties.isEmpty() && Pick(4)
+                                     ? properties.at(Pick(properties.size())).name
+                                     : (Pick(2) ? StringValue() : QStringLiteral("ChildAtIndex"));
+            switch (Pick(10)) {
+            case 0:
+            case 1:
+            case 2:
+                member = QStringLiteral("GetAll");
+                args = {of};
+                break;
+            case 3:
+                member = QStringLiteral("Set");
+                args = {of, name, Value(QStringLiteral("v"), target)};
+                break;
+            case 4:
+                member = QStringLiteral("Get");
+                args = WrongArguments(QStringLiteral("ss"), target);
+                break;
+            default:
+                member = QStringLiteral("Get");
+                args = {of, name};
+            }
+        } else if (kind < 88) {
+            const auto &[foreignInterface, method] =
+                ForeignMembers().at(Pick(ForeignMembers().size()));
+            interface = foreignInterface;
+            member = method.name;
+            args = Pick(4) ? Arguments(method.signature, target)
+                           : WrongArguments(method.signature, target);
+        } else if (kind < 93) {
+            interface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+            member = QStringLiteral("Introspect");
+            if (Pick(4) == 0)
+                args << StringValue();
+        } else {
+            static const QStringList members{"Frobnicate", "GetChildren", "Introspect",
+                                             "GetAll",     "Get",         "DoAction"};
+            interface = Pick(2) ? QString() : InterfaceValue(target, true);
+            member = members.at(Pick(members.size()));
+            args = Arguments(Pick(2) ? QStringLiteral("i") : QStringLiteral("ss"), target);
+        }
+        if (Closes(target, interface, member))
+            return {};
+        QDBusMessage message = QDBusMessage::createMethodCall(appName, path, interface, member);
+        message.setArguments(args);
+        return message;
+    }
+
+    static QString Text(const QDBusMessage &message)
+    {
+        QStringList args;
+        for (const QVariant &arg : message.arguments()) {
+            QString text =
+                arg.canConvert<QDBusVariant>()
+                    ? QStringLiteral("<%1>").arg(arg.value<QDBusVariant>().variant().toString())
+                    : arg.toString();
+            if (text.size() > 40)
+                text = QStringLiteral("<%1 characters>").arg(text.size());
+            args << text;
+        }
+        return QStringLiteral("%1 %2.%3(%4)")
+            .arg(message.path(), message.interface(), message.member(), args.join(u", "));
+    }
+
+    void RunScript()
+    {
+        for (const Request &request : std::as_const(script)) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                appName, request.path, request.interface, request.member);
+            message.setArguments(request.args);
+            const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
+            answers << reply;
+            ++requests;
+            if (TimedOut(reply)) {
+                failure = Text(message) + QStringLiteral(": no answer");
+                return;
+            }
+            QString wrong;
+            QMetaObject::invokeMethod(
+                m_window, [this] { return afterRequest(-1); }, Qt::BlockingQueuedConnection,
+                &wrong);
+            if (!wrong.isEmpty()) {
+                failure = Text(message) + QStringLiteral(": ") + wrong;
+                return;
+            }
+        }
+    }
+
+    // Sends one request and checks the window after it; returns false once
+    // something is wrong.
+    bool Send(const QDBusMessage &message)
+    {
+        ++requests;
+        const QString what = QStringLiteral("request %1: %2").arg(requests).arg(Text(message));
+        if (m_log.isOpen())
+            m_log.write((what + QLatin1Char('\n')).toUtf8());
+        const QDBusMessage reply = m_bus->call(message, QDBus::Block, 10000);
+        if (TimedOut(reply)) {
+            failure =
+                what + QStringLiteral(": no answer (") + reply.errorMessage() + QLatin1Char(')');
+            return false;
+        }
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            ++errors;
+        const int action = Pick(8) == 0 ? Pick(10) : -1;
+        if (action >= 0)
+            ++userActions;
+        QString wrong;
+        QMetaObject::invokeMethod(
+            m_window, [this, action] { return afterRequest(action); }, Qt::BlockingQueuedConnection,
+            &wrong);
+        if (!wrong.isEmpty()) {
+            failure = what + QStringLiteral(": ") + wrong;
+            return false;
+        }
+        if (requests % 2500 == 0 && !Read()) {
+            failure = what + QStringLiteral(": ") + failure;
+            return false;
+        }
+        return true;
+    }
+
+    // Every method and every property of every interface of every object,
+    // once each, with arguments of the right types (each writable property
+    // read and written), and GetAll of each interface.
+    bool Sweep()
+    {
+        for (const Target &target : std::as_const(targets)) {
+            for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
+                QList<QDBusMessage> messages;
+                auto add = [&](const QString &interface, const QString &member,
+                               const QVariantList &args) {
+                    QDBusMessage message =
+                        QDBusMessage::createMethodCall(appName, target.path, interface, member);
+                    message.setArguments(args);
+                    messages << message;
+                };
+                for (const Member &method : it.value().methods)
+                    if (!Closes(target, it.key(), method.name))
+                        add(it.key(), method.name, Arguments(method.signature, target));
+                for (const PropertyInfo &property : it.value().properties) {
+                    add(Properties, QStringLiteral("Get"), {it.key(), property.name});
+                    if (property.writable)
+                        add(Properties, QStringLiteral("Set"),
+                            {it.key(), property.name,
+                             QVariant::fromValue(QDBusVariant(Value(property.type, target)))});
+                }
+                add(Properties, QStringLiteral("GetAll"), {it.key()});
+                for (const QDBusMessage &message : std::as_const(messages)) {
+                    if (!Send(message))
+                        return false;
+                    ++swept;
+                }
+            }
+        }
+        return true;
+    }
+
+    void Fuzz()
+    {
+        if (!Sweep())
+            return;
+        while (requests < m_wanted) {
+            const QDBusMessage message = NextRequest();
+            if (!message.service().isEmpty() && !Send(message))
+                return;
+        }
+        Read();
+    }
+
+    std::mt19937 m_random;
+    int m_wanted;
+    QString m_address;
+    QObject *m_window;
+    QDBusConnection *m_bus = nullptr;
+    QFile m_log;
+};
+
+// The state that the window keeps whatever a client or a user does: open,
+// its controls in place, the labels and the statistics as start-up wrote
+// them, the lessons in one condition with STPL following them.
+class WindowInvariants
+{
+public:
+    WindowInvariants()
+    {
+        for (QWidget *control : Controls())
+            m_geometries << control->geometry();
+    }
+
+    QString Check() const
+    {
+        if (!fstundenplan->isVisible() || Application->Terminated())
+            return QStringLiteral("the window is closed");
+        const QList<QWidget *> controls = Controls();
+        for (int i = 0; i < controls.size(); ++i)
+            if (controls.at(i)->geometry() != m_geometries.at(i))
+                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
+        const QString labels = LabelsAndStatisticsError();
+        return labels.isEmpty() ? LessonsError() : labels;
+    }
+
+private:
+    QList<QRect> m_geometries;
+};
+
+// What a screen reader must read from a grid's children, row by row: the
+// cell's text and its role.
+QStringList ExpectedCells(const TStringGrid *grid)
+{
+    QStringList cells;
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col)
+            cells << grid->Cells(col, row) + QLatin1Char('|') +
+                         (col == 0   ? QStringLiteral("row header")
+                          : row == 0 ? QStringLiteral("column header")
+                                     : QStringLiteral("cell"));
+    return cells;
+}
+
+// One of the things a user does that changes the grids or moves around in
+// them; never the close button.
+void UserAction(int action, std::mt19937 &random)
+{
+    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    TStringGrid *grid = pick(2) ? fstundenplan->tstundenplan : fstundenplan->tstatistik;
+    switch (action) {
+    case 0:
+        QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
+        break;
+    case 1:
+        QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
+        break;
+    case 2:
+        QTest::mouseClick(fstundenplan->bstatistik_leeren, Qt::LeftButton);
+        break;
+    case 3:
+        QTest::mouseClick(fstundenplan->bstatistik, Qt::LeftButton);
+        break;
+    case 4:
+    case 5:
+    case 6: {
+        static const QList<Qt::Key> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
+                                         Qt::Key_Down, Qt::Key_Home,  Qt::Key_End};
+        QTest::keyClick(grid, keys.at(pick(keys.size())),
+                        pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
+        break;
+    }
+    case 7:
+    case 8: {
+        const QSize size = grid->viewport()->size();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                          pick(3) ? Qt::NoModifier : Qt::ShiftModifier,
+                          QPoint(pick(qMax(1, size.width())), pick(qMax(1, size.height()))));
+        break;
+    }
+    default:
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    }
+}
+
+} // namespace
+
+class TestAccessibilityFuzz : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void outsideClient();
+    void requestsQtMishandled_data();
+    void requestsQtMishandled();
+
+private:
+    QString AccessibilityBus();
+
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+void TestAccessibilityFuzz::init()
+{
+    qDBusRegisterMetaType<ObjectRef>();
+    qDBusRegisterMetaType<DeviceEvent>();
+    m_run = std::make_unique<ProgramRun>();
+    Application->CreateForm(fstundenplan);
+    QVERIFY(fstundenplan);
+    fstundenplan->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fstundenplan));
+}
+
+void TestAccessibilityFuzz::cleanup()
+{
+    m_run.reset();
+}
+
+QString TestAccessibilityFuzz::AccessibilityBus()
+{
+    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
+        return {};
+    return address.arguments().at(0).toString();
+}
+
+void TestAccessibilityFuzz::outsideClient()
+{
+    const QString address = AccessibilityBus();
+    QVERIFY2(!address.isEmpty(), "no accessibility bus");
+
+    const quint32 seed = SeedFromEnvironment();
+    const int wanted = RequestsFromEnvironment(25000);
+    qInfo("[figures] accessibility: seed %u (replay with STUNDENPLAN_A11Y_SEED=%u)", seed, seed);
+
+    const WindowInvariants invariants;
+    std::mt19937 userRandom(seed);
+    Client client(seed, wanted, address, fstundenplan);
+    client.afterRequest = [&](int action) {
+        if (action >= 0)
+            UserAction(action, userRandom);
+        return invariants.Check();
+    };
+    client.expectedGrids = [] {
+        return QList<QStringList>{ExpectedCells(fstundenplan->tstundenplan),
+                                  ExpectedCells(fstundenplan->tstatistik)};
+    };
+    QEventLoop loop;
+    connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
+    client.start();
+    loop.exec();
+    client.wait();
+
+    QVERIFY2(client.failure.isEmpty(),
+             qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(client.failure)));
+    QVERIFY(client.requests >= wanted);
+    const QString invariant = invariants.Check();
+    QVERIFY2(invariant.isEmpty(), qPrintable(invariant));
+    qInfo("[figures] accessibility: %d requests to %d objects (%d of them every member and "
+          "property once, %d answered with an error), %d user actions between them, %d reading "
+          "passes over both grids; 0 crashes, 0 hangs",
+          client.requests, int(client.targets.size()), client.swept, client.errors,
+          client.userActions, client.readingPasses);
+}
+
+// The object path of a widget's accessible object, or of one of its children.
+QString PathOf(QWidget *widget, int child = -1)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (child >= 0)
+        iface = iface->child(child);
+    return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+}
+
+// Requests of each kind that ended the program, or went unanswered, with Qt
+// 6.4.2's bridge alone, found by the fuzzing above; each must now be
+// answered, most with an error.
+void TestAccessibilityFuzz::requestsQtMishandled_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<bool>("answered"); // with a reply, not an error
+
+    const QString atspi = QStringLiteral("org.a11y.atspi.");
+    // Properties.GetAll has one argument; Qt reads a second one.
+    QTest::newRow("GetAll") << "button" << Properties << "GetAll" << QVariantList{Accessible}
+                            << true;
+    QTest::newRow("GetAll, all interfaces")
+        << "root" << Properties << "GetAll" << QVariantList{QString()} << true;
+    QTest::newRow("GetAll, an interface not offered")
+        << "cell" << Properties << "GetAll" << QVariantList{atspi + "Table"} << false;
+    // Any member of Properties with fewer than two arguments.
+    QTest::newRow("Get without arguments")
+        << "window" << Properties << "Get" << QVariantList{} << false;
+    QTest::newRow("Properties, another member")
+        << "table" << Properties << "Frobnicate" << QVariantList{-1} << false;
+    QTest::newRow("Set with two arguments")
+        << "root" << Properties << "Set"
+        << QVariantList{atspi + "Application", QStringLiteral("Id")} << false;
+    // A property name that names a method: Get + ChildAtIndex.
+    QTest::newRow("Get of a method")
+        << "table" << Properties << "Get"
+        << QVariantList{Accessible, QStringLiteral("ChildAtIndex")} << false;
+    // Methods called with fewer arguments than they read.
+    QTest::newRow("DoAction without arguments") << "button" << atspi + "Action"
+                                                << "DoAction" << QVariantList{} << false;
+    QTest::newRow("GetChildAtIndex without arguments")
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{} << false;
+    QTest::newRow("IsSelected with one argument") << "table" << atspi + "Table"
+                                                  << "IsSelected" << QVariantList{0} << false;
+    // Table cells that do not exist: Qt dereferences the null cell.
+    QTest::newRow("IsSelected past the end") << "table" << atspi + "Table"
+                                             << "IsSelected" << QVariantList{1, 0} << false;
+    QTest::newRow("GetRowExtentAt, row -1") << "table" << atspi + "Table"
+                                            << "GetRowExtentAt" << QVariantList{-1, 0} << false;
+    QTest::newRow("GetColumnExtentAt far out")
+        << "table" << atspi + "Table"
+        << "GetColumnExtentAt" << QVariantList{0, 1 << 20} << false;
+    QTest::newRow("GetRowColumnExtentsAtIndex -1")
+        << "table" << atspi + "Table"
+        << "GetRowColumnExtentsAtIndex" << QVariantList{-1} << false;
+    QTest::newRow("GetRowColumnExtentsAtIndex past the end")
+        << "table" << atspi + "Table"
+        << "GetRowColumnExtentsAtIndex" << QVariantList{10} << false;
+    // The Table interface of a cell, which has none.
+    QTest::newRow("Table of a cell") << "cell" << atspi + "Table"
+                                     << "GetNRows" << QVariantList{} << false;
+    // Header sections that do not exist (Qt made an interface for them).
+    QTest::newRow("GetChildAtIndex far out")
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{22 * 1000} << false;
+    QTest::newRow("GetColumnDescription past the end")
+        << "table" << atspi + "Table"
+        << "GetColumnDescription" << QVariantList{54} << true;
+    // EditableText of objects that have no text: Qt edits a copy of the
+    // object's value with the offsets given, or pads it to the length given.
+    QTest::newRow("CutText") << "button" << atspi + "EditableText"
+                             << "CutText" << QVariantList{0, INT_MIN} << false;
+    QTest::newRow("DeleteText") << "cell" << atspi + "EditableText"
+                                << "DeleteText" << QVariantList{0, -14226801} << false;
+    QTest::newRow("InsertText") << "window" << atspi + "EditableText"
+                                << "InsertText"
+                                << QVariantList{1 << 30, QStringLiteral("x"), INT_MAX - 1} << false;
+    // Value's own SetCurrentValue reads a third argument.
+    QTest::newRow("SetCurrentValue") << "button" << atspi + "Value"
+                                     << "SetCurrentValue" << QVariantList{1.0} << false;
+    // Qt stores the id but sends no answer.
+    QTest::newRow("Set Id") << "root" << Properties << "Set"
+                            << QVariantList{atspi + "Application", QStringLiteral("Id"),
+                                            QVariant::fromValue(QDBusVariant(7))}
+                            << true;
+    // Application members that exist only as properties.
+    QTest::newRow("SetId") << "root" << atspi + "Application"
+                           << "SetId" << QVariantList{} << false;
+    // And what a screen reader asks, answered as before.
+    QTest::newRow("GetChildren") << "table" << Accessible << "GetChildren" << QVariantList{}
+                                 << true;
+    QTest::newRow("Get Name") << "cell" << Properties << "Get"
+                              << QVariantList{Accessible, QStringLiteral("Name")} << true;
+    QTest::newRow("GetColumnHeader") << "table" << atspi + "Table"
+                                     << "GetColumnHeader" << QVariantList{3} << true;
+}
+
+void TestAccessibilityFuzz::requestsQtMishandled()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, interface);
+    QFETCH(QString, member);
+    QFETCH(QVariantList, args);
+    QFETCH(bool, answered);
+
+    const QString address = AccessibilityBus();
+    QVERIFY2(!address.isEmpty(), "no accessibility bus");
+    const QMap<QString, QString> paths{
+        {"root", RootPath},
+        {"window", PathOf(fstundenplan)},
+        {"button", PathOf(fstundenplan->bstatistik)},
+        {"table", PathOf(fstundenplan->tstatistik)},
+        {"cell", PathOf(fstundenplan->tstatistik, 12)},
+    };
+    const WindowInvariants invariants;
+    Client client(0, 0, address, fstundenplan);
+    client.script = {{paths.value(object), interface, member, args}};
+    client.afterRequest = [&](int) { return invariants.Check(); };
+    QEventLoop loop;
+    connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
+    client.start();
+    loop.exec();
+    client.wait();
+
+    QVERIFY2(client.failure.isEmpty(), qPrintable(client.failure));
+    QCOMPARE(client.answers.size(), 1);
+    const QDBusMessage answer = client.answers.first();
+    QVERIFY2((answer.type() == QDBusMessage::ReplyMessage) == answered,
+             qPrintable(answer.errorName() + QLatin1Char(' ') + answer.errorMessage()));
+}
+
+QTEST_APPLESS_MAIN(TestAccessibilityFuzz)
+#include "tst_accessibilityfuzz.moc"
