@@ -4,12 +4,11 @@
 
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
-
-QtMessageHandler previousHandler = nullptr;
 
 void LostDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -19,7 +18,8 @@ void LostDisplayHandler(QtMsgType type, const QMessageLogContext &context, const
             ::write(STDERR_FILENO, line.constData(), line.size());
         std::_Exit(TApplication::ExitFailure);
     }
-    previousHandler(type, context, message);
+    // Every other message as Qt's own handler writes it on a terminal.
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
@@ -31,6 +31,5 @@ bool ReportsLostDisplay(QtMsgType type, const QString &message)
 
 void InstallLostDisplayHandler()
 {
-    if (!previousHandler)
-        previousHandler = qInstallMessageHandler(LostDisplayHandler);
+    qInstallMessageHandler(LostDisplayHandler);
 }

@@ -19,5 +19,5 @@ class QString;
 bool ReportsLostDisplay(QtMsgType type, const QString &message);
 
 // Installs the message handler that ends the program on that message; every
-// other message goes on to the handler installed before. Installs once.
+// other message goes to standard error, formatted as Qt's own handler does.
 void InstallLostDisplayHandler();
