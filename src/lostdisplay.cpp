@@ -2,34 +2,21 @@
 
 #include "application.h"
 
-#include <QString>
-
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
-void LostDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void EndWhileRunning()
 {
-    if (ReportsLostDisplay(type, message)) {
-        const QByteArray line = message.toLocal8Bit() + '\n';
-        [[maybe_unused]] const ssize_t written =
-            ::write(STDERR_FILENO, line.constData(), line.size());
+    if (Application)
         std::_Exit(TApplication::ExitFailure);
-    }
-    // Every other message as Qt's own handler writes it on a terminal.
-    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
 
-bool ReportsLostDisplay(QtMsgType type, const QString &message)
-{
-    return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
-}
-
 void InstallLostDisplayHandler()
 {
-    qInstallMessageHandler(LostDisplayHandler);
+    // Registering the same handler again, for a later application object,
+    // changes nothing: it acts once, or not at all.
+    std::atexit(EndWhileRunning);
 }

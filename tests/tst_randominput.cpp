@@ -34,6 +34,9 @@ class Driver
 public:
     Driver(quint32 seed, bool mayClose) : m_random(seed), m_mayClose(mayClose)
     {
+        // The geometries as the window shows them: the title sizes itself to
+        // its text when it is polished for showing.
+        fstundenplan->ensurePolished();
         for (QWidget *w : Controls())
             m_geometries << w->geometry();
     }
