@@ -628,35 +628,27 @@ void TestStringGrid::Drag(int col, int row, const QPoint &to)
 void TestStringGrid::rangeDragBeyondTheCells_data()
 {
     QTest::addColumn<QPoint>("from"); // cell
-    QTest::addColumn<QString>("to");  // where the pointer goes
+    QTest::addColumn<QPoint>("to");   // where a cell would be, were the grid larger
     QTest::addColumn<QRect>("range"); // in cells
 
-    QTest::newRow("past the last column") << QPoint(2, 3) << "right" << QRect(2, 3, 4, 1);
-    QTest::newRow("past the last row") << QPoint(2, 3) << "below" << QRect(2, 3, 1, 6);
-    QTest::newRow("out of the grid, top left") << QPoint(3, 4) << "top left" << QRect(1, 1, 3, 4);
-    QTest::newRow("out of the grid, bottom right")
-        << QPoint(1, 1) << "bottom right" << QRect(1, 1, 5, 8);
-    QTest::newRow("within the cells") << QPoint(4, 5) << "cell 2,7" << QRect(2, 5, 3, 3);
+    QTest::newRow("past the last column") << QPoint(2, 3) << QPoint(8, 3) << QRect(2, 3, 4, 1);
+    QTest::newRow("past the last row") << QPoint(2, 3) << QPoint(2, 11) << QRect(2, 3, 1, 6);
+    QTest::newRow("out of the grid, top left")
+        << QPoint(3, 4) << QPoint(-2, -3) << QRect(1, 1, 3, 4);
+    QTest::newRow("out of the window, bottom right")
+        << QPoint(1, 1) << QPoint(12, 20) << QRect(1, 1, 5, 8);
+    QTest::newRow("within the cells") << QPoint(4, 5) << QPoint(2, 7) << QRect(2, 5, 3, 3);
 }
 
 void TestStringGrid::rangeDragBeyondTheCells()
 {
     QFETCH(QPoint, from);
-    QFETCH(QString, to);
+    QFETCH(QPoint, to);
     QFETCH(QRect, range);
-    const QRect view = m_grid->viewport()->rect();
-    const QPoint start = CellRect(from.x(), from.y()).center();
-    QPoint end;
-    if (to == QLatin1String("right"))
-        end = QPoint(view.right() + 40, start.y());
-    else if (to == QLatin1String("below"))
-        end = QPoint(start.x(), view.bottom() + 40);
-    else if (to == QLatin1String("top left"))
-        end = QPoint(-150, -150);
-    else if (to == QLatin1String("bottom right"))
-        end = m_grid->viewport()->mapFrom(m_host, QPoint(m_host->width(), m_host->height()));
-    else
-        end = CellRect(2, 7).center();
+    // The middle of cell "to", counted on from the grid's first data cell.
+    const QRect first = CellRect(1, 1);
+    const QPoint end = first.center() + QPoint((to.x() - 1) * m_grid->columnWidth(0),
+                                               (to.y() - 1) * m_grid->rowHeight(0));
     Drag(from.x(), from.y(), end);
     QCOMPARE(SelectedRange(), range);
     QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, {}, end);
