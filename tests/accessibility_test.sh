@@ -81,13 +81,7 @@ introspect)
         --recurse >/dev/null 2>&1 || fail "gdbus introspect --recurse failed"
     kill -0 "$app" 2>/dev/null || fail "the program ended after introspecting /"
     xdotool key --window "$(xdotool search --onlyvisible --name '^Stundenplan$' | head -1)" c
-    for _ in $(seq 100); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end on the key c"
-    wait "$app"
-    status=$?
+    wait_process "$app" 10 || fail "the program did not end on the key c"
     app=
     [ "$status" = 0 ] || fail "exit code $status, expected 0"
     echo "PASS ($scenario): $objects accessible objects introspected, program still ran, exit code 0"

@@ -72,14 +72,7 @@ cut)
     fail "unknown way to lose the display"
     ;;
 esac
-# Ended within a second: looked at every 50 ms for 20 times.
-for _ in $(seq 20); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$app" 2>/dev/null && fail "still running a second after the display went"
-wait "$app"
-status=$?
+wait_process "$app" 1 || fail "still running a second after the display went"
 app=
 lines=$(wc -l <"$errors")
 [ "$status" = 217 ] || fail "exit code $status, expected 217"

@@ -75,16 +75,8 @@ wait_window() {
 
 # Waits up to 10 s for the program, our child, to end; sets $status.
 wait_exit() {
-    for _ in $(seq 100); do
-        if ! kill -0 "$app" 2>/dev/null; then
-            wait "$app"
-            status=$?
-            app=
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the program did not end"
+    wait_process "$app" 10 || fail "the program did not end"
+    app=
 }
 
 focus() {
@@ -238,21 +230,12 @@ fi
 
 # The traced program has ended when its process is gone; strace then ends
 # at once, unless the program left processes of its own behind.
-for _ in $(seq 100); do
-    kill -0 "$traced" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$traced" 2>/dev/null && fail "the program did not end"
-for _ in $(seq 20); do
-    kill -0 "$tracer" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$tracer" 2>/dev/null; then
+wait_process "$traced" 10 || fail "the program did not end"
+wait_process "$tracer" 2 ||
     fail "the program left processes running: $(pgrep -a -P "$tracer" | tr '\n' ' ')"
-fi
-wait "$tracer"
 tracer=
-status=$(sed -n "s/^$traced +++ exited with \([0-9]*\) +++\$/\1/p" "$trace")
+# strace pads the process ids of its lines to one width.
+status=$(sed -n "s/^$traced  *+++ exited with \([0-9]*\) +++\$/\1/p" "$trace")
 [ "$status" = 0 ] || fail "exit code '$status', expected 0"
 
 # What a desktop session needs and nothing more: the X display's socket and

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 // A run of the program as a new process starts it: a fresh application
@@ -101,6 +102,23 @@ inline int RunGuarded(const std::function<void()> &steps)
         guard.Arm();
     });
     return Application->Run();
+}
+
+// The seed of a random test: the value of the environment variable name, to
+// replay a run, or a new one.
+inline quint32 SeedFromEnvironment(const char *name)
+{
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+// A positive count from the environment variable name, or fallback.
+inline int CountFromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue(name, &ok);
+    return ok && count > 0 ? count : fallback;
 }
 
 inline void Click(QWidget *button)

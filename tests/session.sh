@@ -6,6 +6,8 @@
 #   start_session   starts both, exports DISPLAY and DBUS_SESSION_BUS_ADDRESS,
 #                   and sets $session_dir, $display_socket, $bus_socket
 #   stop_session    ends both and removes $session_dir; safe to call twice
+#   wait_process PID SECONDS
+#                   waits for a process to end; sets $status to its exit code
 
 # Starts Xvfb on a free display, waits until it answers, and exports DISPLAY.
 # The server runs with -noreset: it would otherwise reset when the readiness
@@ -84,4 +86,21 @@ stop_session() {
     stop_xvfb
     [ -n "${session_dir:-}" ] && rm -rf "$session_dir"
     session_dir=
+}
+
+# Waits up to SECONDS (a decimal number) for process PID to end, and reaps it
+# when it is a child of the caller, setting $status to its exit code (127 for
+# a process of another parent). Returns 1 if it still runs.
+wait_process() {
+    local pid=$1 tries
+    tries=$(awk -v seconds="$2" 'BEGIN { print int(seconds * 20) }')
+    for _ in $(seq "$tries"); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null
+            status=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
 }

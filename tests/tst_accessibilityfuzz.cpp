@@ -100,20 +100,6 @@ const QString Accessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
-quint32 SeedFromEnvironment()
-{
-    bool ok = false;
-    const quint32 seed = qEnvironmentVariable("STUNDENPLAN_A11Y_SEED").toUInt(&ok);
-    return ok ? seed : std::random_device{}();
-}
-
-int RequestsFromEnvironment(int fallback)
-{
-    bool ok = false;
-    const int requests = qEnvironmentVariableIntValue("STUNDENPLAN_A11Y_REQUESTS", &ok);
-    return ok && requests > 0 ? requests : fallback;
-}
-
 struct Member
 {
     QString name;
@@ -1068,8 +1054,8 @@ void TestAccessibilityFuzz::outsideClient()
     const QString address = AccessibilityBus();
     QVERIFY2(!address.isEmpty(), "no accessibility bus");
 
-    const quint32 seed = SeedFromEnvironment();
-    const int wanted = RequestsFromEnvironment(25000);
+    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_A11Y_SEED");
+    const int wanted = CountFromEnvironment("STUNDENPLAN_A11Y_REQUESTS", 25000);
     qInfo("[figures] accessibility: seed %u (replay with STUNDENPLAN_A11Y_SEED=%u)", seed, seed);
 
     const WindowInvariants invariants;

@@ -9,20 +9,6 @@
 
 namespace {
 
-quint32 SeedFromEnvironment()
-{
-    bool ok = false;
-    const quint32 seed = qEnvironmentVariable("STUNDENPLAN_INPUT_SEED").toUInt(&ok);
-    return ok ? seed : std::random_device{}();
-}
-
-int EventsFromEnvironment(int fallback)
-{
-    bool ok = false;
-    const int events = qEnvironmentVariableIntValue("STUNDENPLAN_INPUT_EVENTS", &ok);
-    return ok && events > 0 ? events : fallback;
-}
-
 bool IsCloseButton(const QWidget *w)
 {
     return w && (w == fstundenplan->BitBtn1 || fstundenplan->BitBtn1->isAncestorOf(w));
@@ -183,8 +169,8 @@ void TestRandomInput::cleanup()
 
 void TestRandomInput::randomEvents()
 {
-    const quint32 seed = SeedFromEnvironment();
-    const int wanted = EventsFromEnvironment(100000);
+    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_INPUT_SEED");
+    const int wanted = CountFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 100000);
     qInfo("[figures] random input: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)", seed, seed);
     fstundenplan->show();
     QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
@@ -210,8 +196,8 @@ void TestRandomInput::randomEvents()
 
 void TestRandomInput::randomEventsUntilClosed()
 {
-    const quint32 seed = SeedFromEnvironment();
-    const int most = EventsFromEnvironment(20000);
+    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_INPUT_SEED");
+    const int most = CountFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 20000);
     qInfo("[figures] random input with close: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)",
           seed, seed);
     Driver driver(seed, true);

@@ -224,16 +224,8 @@ wait_window() {
 
 # Waits up to 20 s for the program to end; sets $status.
 wait_exit() {
-    for _ in $(seq 200); do
-        if ! kill -0 "$app" 2>/dev/null; then
-            wait "$app"
-            status=$?
-            app=
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the program did not end"
+    wait_process "$app" 20 || fail "the program did not end"
+    app=
 }
 
 focus() {
