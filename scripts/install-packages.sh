@@ -34,7 +34,7 @@ if [ "$(id -u)" = 0 ]; then
 elif command -v sudo >/dev/null; then
     as_root=(sudo)
 else
-    echo "Missing Debian packages for $purpose: $missing. Installing them needs root; as root run: apt-get install $missing" >&2
+    echo "Missing Debian packages for $purpose: $missing. Installing them needs root; as root run: apt-get update && apt-get install $missing" >&2
     exit 1
 fi
 echo "Installing for $purpose: $missing"
