@@ -231,3 +231,34 @@ inline QString LessonsError()
     }
     return {};
 }
+
+// The state that the window keeps whatever a client or a user does: open,
+// its controls where they were when it was built (the title sized to its
+// text, as when shown), the labels and the statistics as start-up wrote
+// them, the lessons in one condition with STPL following them.
+class WindowInvariants
+{
+public:
+    WindowInvariants()
+    {
+        fstundenplan->ensurePolished();
+        for (QWidget *control : Controls())
+            m_geometries << control->geometry();
+    }
+
+    // What is wrong with the window's state, or an empty string.
+    QString Check() const
+    {
+        if (!fstundenplan->isVisible() || Application->Terminated())
+            return QStringLiteral("the window is closed");
+        const QList<QWidget *> controls = Controls();
+        for (int i = 0; i < controls.size(); ++i)
+            if (controls.at(i)->geometry() != m_geometries.at(i))
+                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
+        const QString labels = LabelsAndStatisticsError();
+        return labels.isEmpty() ? LessonsError() : labels;
+    }
+
+private:
+    QList<QRect> m_geometries;
+};

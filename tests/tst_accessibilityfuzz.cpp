@@ -921,34 +921,6 @@ private:
     QFile m_log;
 };
 
-// The state that the window keeps whatever a client or a user does: open,
-// its controls in place, the labels and the statistics as start-up wrote
-// them, the lessons in one condition with STPL following them.
-class WindowInvariants
-{
-public:
-    WindowInvariants()
-    {
-        for (QWidget *control : Controls())
-            m_geometries << control->geometry();
-    }
-
-    QString Check() const
-    {
-        if (!fstundenplan->isVisible() || Application->Terminated())
-            return QStringLiteral("the window is closed");
-        const QList<QWidget *> controls = Controls();
-        for (int i = 0; i < controls.size(); ++i)
-            if (controls.at(i)->geometry() != m_geometries.at(i))
-                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
-        const QString labels = LabelsAndStatisticsError();
-        return labels.isEmpty() ? LessonsError() : labels;
-    }
-
-private:
-    QList<QRect> m_geometries;
-};
-
 // What a screen reader must read from a grid's children, row by row: the
 // cell's text and its role.
 QStringList ExpectedCells(const TStringGrid *grid)

@@ -18,14 +18,7 @@ bool IsCloseButton(const QWidget *w)
 class Driver
 {
 public:
-    Driver(quint32 seed, bool mayClose) : m_random(seed), m_mayClose(mayClose)
-    {
-        // The geometries as the window shows them: the title sizes itself to
-        // its text when it is polished for showing.
-        fstundenplan->ensurePolished();
-        for (QWidget *w : Controls())
-            m_geometries << w->geometry();
-    }
+    Driver(quint32 seed, bool mayClose) : m_random(seed), m_mayClose(mayClose) {}
 
     int events = 0;
     qint64 checks = 0;
@@ -49,14 +42,7 @@ public:
     QString Check()
     {
         ++checks;
-        if (!fstundenplan->isVisible() || Application->Terminated())
-            return QStringLiteral("the window is closed");
-        const QList<QWidget *> controls = Controls();
-        for (int i = 0; i < controls.size(); ++i)
-            if (controls.at(i)->geometry() != m_geometries.at(i))
-                return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
-        const QString labels = LabelsAndStatisticsError();
-        return labels.isEmpty() ? LessonsError() : labels;
+        return m_invariants.Check();
     }
 
 private:
@@ -136,7 +122,7 @@ private:
 
     std::mt19937 m_random;
     bool m_mayClose;
-    QList<QRect> m_geometries;
+    WindowInvariants m_invariants;
 };
 
 } // namespace
