@@ -4,7 +4,7 @@
 #
 #   make windows       build-windows/stundenplan/, the folder that runs on
 #                      Windows as is
-#   make test-windows  the Windows stage alone (tests/windows_test.sh)
+#   make test-windows  the Windows stage alone (tests/windows/windows_test.sh)
 #
 # Without the Qt archive `make test` skips the stage with a note; with
 # STUNDENPLAN_REQUIRE_WINDOWS=1 (as .ci/run sets) its absence is an error.
@@ -51,7 +51,7 @@ test-windows:
 	@if [ -f "$(WINDOWS_QT_ARCHIVE)" ]; then \
 		$(MAKE) --no-print-directory windows-test-deps windows && \
 		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
-		tests/windows_test.sh $(WINDOWS_DIR); \
+		tests/windows/windows_test.sh $(WINDOWS_DIR); \
 	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \
 		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; \
 	else \

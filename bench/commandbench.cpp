@@ -2,8 +2,9 @@
 // (offscreen), one cell write of the grid, and the number of times the
 // timetable grid paints per click. Times vary with the machine's load; the
 // targets are judged on instructions (commandcost).
-#include "application.h"
-#include "ustundenplan.h"
+#include "paintcounter.h"
+#include "program/ustundenplan.h"
+#include "toolkit/application.h"
 
 #include <QTest>
 
@@ -82,20 +83,6 @@ public:
 
 private:
     std::vector<std::pair<std::string, double>> m_medians;
-};
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 } // namespace

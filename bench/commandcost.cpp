@@ -6,8 +6,8 @@
 // "Stundenplan erzeugen" is measured twice: the handler alone, and the click
 // with everything up to the repainted grid on screen. Each figure is the
 // mean of Repetitions runs, after one run that fills Qt's caches.
-#include "application.h"
-#include "ustundenplan.h"
+#include "program/ustundenplan.h"
+#include "toolkit/application.h"
 
 #include <QTest>
 

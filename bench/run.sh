@@ -17,7 +17,7 @@ fi
 echo
 
 # Our own X server, so that nothing else draws or takes the input.
-source "$(dirname "$0")/../tests/session.sh"
+source "$(dirname "$0")/../tests/support/session.sh"
 trap stop_session EXIT
 start_session
 

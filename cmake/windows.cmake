@@ -1,6 +1,6 @@
 # Windows builds: the target `deploy` lays out a folder that runs as is
 # (STUNDENPLAN_DEPLOY_DIR). With STUNDENPLAN_WINDOWS_TESTS the programs that
-# tests/windows_test.sh runs under Wine are built too, and `deploy_tests`
+# tests/windows/windows_test.sh runs under Wine are built too, and `deploy_tests`
 # lays them out in a folder of their own.
 
 set(STUNDENPLAN_DEPLOY_DIR "${CMAKE_BINARY_DIR}/stundenplan" CACHE PATH

@@ -1,0 +1,49 @@
+#include "controls/button.h"
+
+#include <QKeyEvent>
+
+TButton::TButton(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QAbstractButton::clicked, this, &TButton::Click);
+}
+
+void TButton::Click()
+{
+    OnClick.Fire(this);
+}
+
+bool TButton::event(QEvent *event)
+{
+    // Qt clicks a button for its access key with a delayed, animated click;
+    // here the click happens at once, as for every other way of clicking.
+    if (event->type() == QEvent::Shortcut) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            click();
+            return;
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+    default:
+        break;
+    }
+    QPushButton::keyPressEvent(event);
+}

@@ -1,0 +1,26 @@
+// A push button that behaves as a Windows button does outside a dialog: Enter
+// clicks it, the arrow keys move the focus along the tab order, and its click
+// reaches the window through Click, which subclasses may take over.
+#pragma once
+
+#include "base/notifyevent.h"
+
+#include <QPushButton>
+
+class TButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit TButton(QWidget *parent = nullptr);
+
+    // The button's click event; the window's description binds a handler to it.
+    TNotifyEvent OnClick;
+
+protected:
+    // What a click does; by default it fires OnClick.
+    virtual void Click();
+
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,54 @@
+// Where a cell of a TStringGrid is, in the two ways of counting that meet in
+// the grid.
+//
+// The grid counts all of its cells, column first, both from 0: column 0 and
+// row 0 are its fixed header column and header row (Cells[col, row],
+// ColCount, RowCount). Qt's table counts the data cells alone, row first
+// (QModelIndex, the model's rowCount and columnCount), and its headers count
+// their sections from the first data column or row. GridCell is the one
+// place where the one turns into the other.
+#pragma once
+
+#include <QAbstractItemModel>
+
+struct GridCell
+{
+    int col = 0;
+    int row = 0;
+
+    friend bool operator==(const GridCell &, const GridCell &) = default;
+
+    bool IsCorner() const { return col == 0 && row == 0; }
+    // Not a header cell: a cell of Qt's table.
+    bool IsData() const { return col > 0 && row > 0; }
+
+    // The data cell at index of Qt's table.
+    static GridCell Of(const QModelIndex &index) { return {index.column() + 1, index.row() + 1}; }
+    // The data cell at row and column as Qt's table counts them.
+    static GridCell AtData(int row, int column) { return {column + 1, row + 1}; }
+    // The header cell of section in the header of orientation: the header
+    // row (Qt::Horizontal) or the header column (Qt::Vertical).
+    static GridCell OfSection(Qt::Orientation orientation, int section)
+    {
+        return orientation == Qt::Horizontal ? GridCell{section + 1, 0} : GridCell{0, section + 1};
+    }
+
+    // Qt's index of this data cell in model; invalid for a header cell.
+    QModelIndex Index(const QAbstractItemModel *model) const
+    {
+        return IsData() ? model->index(row - 1, col - 1) : QModelIndex();
+    }
+    // The column (Qt::Horizontal) or row (Qt::Vertical) as the header of
+    // that orientation counts its sections; -1 for the header column or row.
+    int Section(Qt::Orientation orientation) const
+    {
+        return (orientation == Qt::Horizontal ? col : row) - 1;
+    }
+};
+
+// How many data columns or rows there are among count columns or rows of a
+// grid.
+constexpr int DataCount(int gridCount)
+{
+    return gridCount - 1;
+}

@@ -1,0 +1,19 @@
+#include "platform/systemlook.h"
+
+#include "platform/silvergridlines.h"
+
+#include <QStyleFactory>
+
+QStyle *NewControlStyle()
+{
+    return new SilverGridLineStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+// Arial's metrics at 9 points on a 96 DPI screen, as on Windows, so that
+// both grids show all their rows without scrolling.
+QFont DefaultGuiFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    return font;
+}

@@ -1,0 +1,37 @@
+#include "platform/systemlook.h"
+
+#include "platform/silvergridlines.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <windows.h>
+
+// The manifest asks Windows for its visual styles, so the controls take the
+// native look; Fusion serves where the style plugin was not deployed.
+QStyle *NewControlStyle()
+{
+    QStyle *native = QStyleFactory::create(QStringLiteral("windowsvista"));
+    return new SilverGridLineStyle(native ? native
+                                          : QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+// DEFAULT_GUI_FONT as GDI realises it: the face it draws with and the
+// character height in pixels. Qt's own default there is the message font
+// (Segoe UI 9 pt), taller than the grids' rows allow.
+QFont DefaultGuiFont()
+{
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t face[LF_FACESIZE] = {};
+    TEXTMETRICW metrics{};
+    const bool known = GetTextFaceW(dc, LF_FACESIZE, face) > 0 && GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    QFont font = QApplication::font();
+    if (known) {
+        font.setFamily(QString::fromWCharArray(face));
+        font.setPixelSize(int(metrics.tmHeight - metrics.tmInternalLeading));
+    }
+    return font;
+}

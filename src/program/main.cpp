@@ -1,0 +1,13 @@
+// The program entry: builds the main window from its stored description and
+// runs the event loop until the window is closed.
+#include "program/ustundenplan.h"
+#include "toolkit/application.h"
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    RequireDerivedFormResource = true;
+    Application->Initialize();
+    Application->CreateForm(fstundenplan);
+    return Application->Run();
+}

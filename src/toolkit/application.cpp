@@ -1,0 +1,263 @@
+#include "toolkit/application.h"
+
+#include "base/resourceimage.h"
+#include "platform/accessiblegrid.h"
+#include "platform/atspifilter.h"
+#include "platform/lostdisplay.h"
+#include "platform/systemlook.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMutex>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+TApplication *Application = nullptr;
+
+namespace {
+
+// Sets an environment variable that Qt reads while it starts, for as long as
+// the object lives, unless the user has set it.
+class ScopedDefaultEnvironment
+{
+public:
+    ScopedDefaultEnvironment(const char *name, const char *value)
+        : m_name(name), m_set(!qEnvironmentVariableIsSet(name))
+    {
+        if (m_set)
+            qputenv(name, value);
+    }
+    ~ScopedDefaultEnvironment()
+    {
+        if (m_set)
+            qunsetenv(m_name);
+    }
+    ScopedDefaultEnvironment(const ScopedDefaultEnvironment &) = delete;
+    ScopedDefaultEnvironment &operator=(const ScopedDefaultEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_set;
+};
+
+// What the user is told when Qt cannot bring up its platform, typically for
+// want of a display.
+QString PlatformFailure()
+{
+    const QString platform =
+        qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (!platform.isEmpty() && platform != QLatin1String("xcb"))
+        return QStringLiteral("the window system \"%1\" cannot be started").arg(platform);
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display to show it on (DISPLAY is not set)");
+    return QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
+}
+
+// While Qt starts: a platform that it cannot bring up ends the program with
+// one line and ExitFailure, where Qt would abort with a core dump after
+// several lines of its own. Qt's messages wait until it has started, and
+// then go on as they came; when it fails, the one line stands for them.
+class StartFailureReport
+{
+public:
+    StartFailureReport() : m_previous(qInstallMessageHandler(Hold)) {}
+    ~StartFailureReport()
+    {
+        qInstallMessageHandler(m_previous);
+        const QMutexLocker lock(&HeldLock);
+        for (const Held &held : std::as_const(HeldMessages))
+            m_previous(held.type,
+                       QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
+                       held.message);
+        HeldMessages.clear();
+    }
+    StartFailureReport(const StartFailureReport &) = delete;
+    StartFailureReport &operator=(const StartFailureReport &) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QByteArray category;
+        QString message;
+    };
+    // Qt's message handler is a plain function, so what it holds is static;
+    // Qt's threads may report too.
+    static inline QMutex HeldLock;
+    static inline QList<Held> HeldMessages;
+
+    static void Hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtFatalMsg) {
+            QString program = TApplication::Title();
+            if (program.isEmpty())
+                program = QStringLiteral("stundenplan");
+            std::fprintf(stderr, "%s: cannot open the window: %s\n", qUtf8Printable(program),
+                         qUtf8Printable(PlatformFailure()));
+            std::_Exit(TApplication::ExitFailure);
+        }
+        const QMutexLocker lock(&HeldLock);
+        HeldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
+    }
+
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+// Qt's application object. Handlers report their own errors through the
+// exception handling; this catches only what would otherwise end the process
+// without a word.
+class TApplication::Toolkit : public QApplication
+{
+public:
+    Toolkit(TApplication &application, int &argc, char **argv)
+        : QApplication(argc, argv), m_application(application)
+    {
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            m_application.Exceptions().Report(std::current_exception());
+            return false;
+        }
+    }
+
+private:
+    TApplication &m_application;
+};
+
+TApplication::TApplication(int argc, char **argv)
+    : m_programName(argc > 0 && argv[0] ? argv[0] : "stundenplan")
+{
+    Application = this;
+    m_toolkitArgv[0] = m_programName.data();
+    {
+        // Windows positions and sizes are given in pixels; Qt must not
+        // rescale them for the screen.
+        const ScopedDefaultEnvironment pixels("QT_ENABLE_HIGHDPI_SCALING", "0");
+        const StartFailureReport report;
+        m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_exceptions = std::make_unique<ExceptionReporter>(Title(), [this] { EndRunWithFailure(); });
+}
+
+TApplication::~TApplication()
+{
+    // The last window created goes first; each leaves the list as it goes.
+    while (!m_forms.empty())
+        delete m_forms.back();
+    m_toolkit.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    QApplication::setStyle(NewControlStyle());
+    // Windows draws its controls the same in an active and an inactive
+    // window; so must Qt, which otherwise repaints every control whenever
+    // the window is activated or deactivated.
+    QPalette palette = QApplication::style()->standardPalette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = QPalette::ColorRole(role);
+        palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
+    }
+    QApplication::setPalette(palette);
+    // Texts are drawn as Windows draws them: glyphs hinted to whole pixels,
+    // with no shaping of Latin text, which also spares Qt most of its text
+    // layout work.
+    QFont font = DefaultGuiFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+#ifndef Q_OS_WIN
+    // The title asks for Arial. Where fontconfig offers Liberation Sans for
+    // it, Qt would search all fallbacks before it takes that face; naming it
+    // spares the search. Windows keeps its own Arial.
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+#endif
+    // The application icon; windows without an icon of their own show it.
+    // The title bar and the taskbar use the small sizes; launchers take the
+    // installed icons. Decoding the large ones would double start-up work.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(ResourceRgba(QStringLiteral(":/icons/stundenplan-%1.rgba").arg(size)));
+    QApplication::setWindowIcon(icon);
+    // Lets the desktop match the window to its launcher entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
+
+    InstallGridAccessibility();
+    // What lies outside the program: accessibility clients, and the display.
+    InstallAtSpiRequestFilter();
+    InstallLostDisplayHandler(ExitFailure);
+}
+
+QString TApplication::Title()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void TApplication::Build(TForm &form)
+{
+    form.SetOwner(*this);
+    FormLoader(*m_exceptions).Build(&form);
+}
+
+void TApplication::AddForm(TForm *form)
+{
+    if (!m_mainForm)
+        m_mainForm = form;
+    m_forms.push_back(form);
+}
+
+void TApplication::FormDestroyed(TForm *form)
+{
+    m_forms.erase(std::remove(m_forms.begin(), m_forms.end(), form), m_forms.end());
+    if (m_mainForm == form)
+        m_mainForm = nullptr;
+}
+
+int TApplication::Run()
+{
+    if (!m_terminated && m_mainForm) {
+        m_mainForm->show();
+        m_mainForm->raise();
+        m_mainForm->activateWindow();
+    }
+    if (!m_terminated)
+        QApplication::exec();
+    return m_exitCode;
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+    emit Terminating();
+    QCoreApplication::exit(m_exitCode);
+}
+
+void TApplication::EndRunWithFailure()
+{
+    m_exitCode = ExitFailure;
+    for (TForm *form : m_forms)
+        form->hide();
+    Terminate();
+}
+
+void TApplication::StartupFailed(std::exception_ptr error)
+{
+    // Whatever the answer, a program that could not build its window ends.
+    m_exceptions->Ask(error);
+    EndRunWithFailure();
+}

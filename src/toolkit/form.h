@@ -1,0 +1,83 @@
+// The base of every window class: a top-level widget built from a stored
+// window description (see FormLoader), with a creation event that runs once
+// the description has been read and before the window is first shown.
+//
+// A window class publishes its handler methods by name (Publish), and the
+// description binds events to them by those names.
+#pragma once
+
+#include "base/notifyevent.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class TForm;
+
+// What a window needs of the application that owns it.
+class TFormOwner
+{
+public:
+    virtual TForm *MainForm() const = 0;
+    // Marks the run as ended; the event loop ends after its pass.
+    virtual void Terminate() = 0;
+    // The window is going: the owner forgets it.
+    virtual void FormDestroyed(TForm *form) = 0;
+
+protected:
+    ~TFormOwner() = default;
+};
+
+class TForm : public QWidget
+{
+    Q_OBJECT
+    // The client area's position on the screen.
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+
+public:
+    TForm() = default;
+    ~TForm() override;
+
+    int Left() const { return geometry().x(); }
+    void SetLeft(int left);
+    int Top() const { return geometry().y(); }
+    void SetTop(int top);
+
+    // Closes the window; closing the application's main window ends the run.
+    // The platform's close requests (close box, Alt+F4) and QWidget::close
+    // come here too.
+    void Close();
+
+    // Called once by the application that creates the window, before its
+    // description is read.
+    void SetOwner(TFormOwner &owner) { m_owner = &owner; }
+
+    // The handler method published under name; empty when there is none.
+    TNotifyHandler MethodAddress(const QString &name) const;
+
+    // The window's creation event; the description binds a handler to it.
+    TNotifyEvent OnCreate;
+
+protected:
+    // Publishes a handler method of the window class T under name.
+    template <typename T> void Publish(const char *name, void (T::*method)(QObject *Sender))
+    {
+        T *self = static_cast<T *>(this);
+        m_published.emplace_back(QLatin1String(name),
+                                 [self, method](QObject *sender) { (self->*method)(sender); });
+    }
+
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool ClickAccessKey(QChar key);
+
+    TFormOwner *m_owner = nullptr;
+    std::vector<std::pair<QString, TNotifyHandler>> m_published;
+    bool m_shown = false;
+};

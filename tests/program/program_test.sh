@@ -1,0 +1,259 @@
+#!/bin/bash
+# Starts the built program under an X server and a session bus of its own,
+# drives it as a user would, and checks how it ends.
+#
+#   program_test.sh SCENARIO PROGRAM [NOFORM-PROGRAM WMDELETE SCREENSHOT-DIR]
+#
+# Scenarios:
+#   window      window at its place, closed with the key c; with SCREENSHOT-DIR
+#               given, a screenshot goes there as screenshot.png
+#   alt-c       closed with Alt+C
+#   tab-enter   Tab to the close button, Enter
+#   mouse       a click on the close button
+#   close-box   the window manager's close request
+#   generate    a click on "Stundenplan erzeugen" fills the timetable; then c
+#   arguments   Qt's own command-line options change nothing
+#   strace      under strace: uses all four commands, closes with c, and
+#               checks that the program wrote no file, started nothing and
+#               connected to nothing but the display and the session bus
+#   noform-ok / noform-cancel
+#               the program without its window description: the error
+#               dialog, its text, and the exit code after OK or Cancel
+#   no-display / unreachable-display
+#               DISPLAY unset, or naming a display without a server: one
+#               line on standard error and exit code 217
+set -uo pipefail
+
+scenario=$1
+program=$2
+noform=${3:-}
+wmdelete=${4:-}
+screenshots=${5:-}
+
+source "$(dirname "$0")/../support/session.sh"
+app=
+tracer=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$tracer" ] && kill "$tracer" 2>/dev/null
+    stop_session
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    if [ -s "${session_dir:-}/program.log" ]; then
+        echo "--- the program's output:" >&2
+        cat "$session_dir/program.log" >&2
+    fi
+    exit 1
+}
+
+start_session || fail "no X server or session bus"
+log=$session_dir/program.log
+tools=$session_dir/tools.log
+
+# Runs a test tool, keeping what it says for the failure report.
+tool() {
+    "$@" 2>>"$tools"
+}
+
+# Waits for the visible window whose title matches $1; prints its id.
+wait_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(tool xdotool search --onlyvisible --name "$1" | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window titled '$1'; the tools said: $(tail -3 "$tools")"
+    return 1
+}
+
+# Waits up to 10 s for the program, our child, to end; sets $status.
+wait_exit() {
+    wait_process "$app" 10 || fail "the program did not end"
+    app=
+}
+
+focus() {
+    tool xdotool windowfocus --sync "$1" || tool xdotool windowfocus "$1"
+    sleep 0.3
+}
+
+# Client area position and size, as the X server reports them.
+geometry() {
+    tool xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
+}
+
+# The program cannot open its window: exit code 217 and exactly one line on
+# standard error, naming the display.
+expect_start_failure() {
+    local expected=$1
+    local lines
+    wait_exit
+    [ "$status" = 217 ] || fail "exit code $status, expected 217"
+    lines=$(wc -l <"$log")
+    [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one"
+    grep -qF -- "$expected" "$log" || fail "the line does not say '$expected': $(cat "$log")"
+    echo "PASS ($scenario): exit code 217, said: $(cat "$log")"
+    exit 0
+}
+
+case $scenario in
+noform-ok | noform-cancel)
+    "$noform" >"$log" 2>&1 &
+    app=$!
+    title=$(basename "$noform")
+    dialog=$(wait_window "^$title\$") || fail "no error dialog: $dialog"
+    if tool xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null; then
+        fail "the main window was shown"
+    fi
+    focus "$dialog"
+    # Ctrl+C copies the dialog's caption and text.
+    tool xdotool key ctrl+c
+    sleep 0.3
+    text=$(tool xclip -o -selection clipboard | tr -d '\r')
+    for expected in \
+        "Form resource Tfstundenplan not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource." \
+        "Press OK to ignore and risk data corruption." \
+        "Press Cancel to kill the program."; do
+        grep -qF "$expected" <<<"$text" || fail "dialog text lacks: $expected (got: $text)"
+    done
+    if [ "$scenario" = noform-ok ]; then tool xdotool key Return; else tool xdotool key Escape; fi
+    wait_exit
+    [ "$status" = 217 ] || fail "exit code $status, expected 217"
+    echo "PASS ($scenario): dialog shown, exit code $status"
+    exit 0
+    ;;
+no-display)
+    env -u DISPLAY "$program" >"$log" 2>&1 &
+    app=$!
+    expect_start_failure "DISPLAY is not set"
+    ;;
+unreachable-display)
+    # A display number that no server holds.
+    number=$((${DISPLAY#:} + 100))
+    while [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+    DISPLAY=":$number" "$program" >"$log" 2>&1 &
+    app=$!
+    expect_start_failure "\":$number\""
+    ;;
+strace)
+    trace=$session_dir/trace
+    strace -f -q -o "$trace" \
+        -e trace=execve,open,openat,creat,mkdir,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,symlink,truncate,socket,socketpair,connect,bind \
+        "$program" >"$log" 2>&1 &
+    tracer=$!
+    # The program is strace's child; the test waits for it, not for strace.
+    for _ in $(seq 50); do
+        traced=$(pgrep -P "$tracer" | head -1)
+        [ -n "$traced" ] && break
+        sleep 0.1
+    done
+    [ -n "$traced" ] || fail "strace did not start the program"
+    ;;
+arguments)
+    "$program" -reverse -qwindowgeometry 300x200+10+10 -qwindowtitle Fremd -style windows \
+        -display :99 >"$log" 2>&1 &
+    app=$!
+    ;;
+*)
+    "$program" >"$log" 2>&1 &
+    app=$!
+    ;;
+esac
+
+window=$(wait_window '^Stundenplan$') || fail "$window"
+sleep 0.5
+focus "$window"
+
+case $scenario in
+window | arguments)
+    read -r x y w h < <(geometry "$window")
+    [ "$x $y $w $h" = "524 226 446 515" ] || fail "client area at $x,$y size ${w}x$h"
+    if [ -n "$screenshots" ]; then
+        tool import -window root -crop 500x570+500+200 "$screenshots/screenshot.png" ||
+            fail "no screenshot: $(tail -3 "$tools")"
+    fi
+    tool xdotool key c
+    ;;
+alt-c)
+    tool xdotool key alt+c
+    ;;
+tab-enter)
+    tool xdotool key Tab Return
+    ;;
+mouse)
+    # The close button's middle: client (372, 477).
+    tool xdotool mousemove $((524 + 372)) $((226 + 477)) click 1
+    ;;
+close-box)
+    tool "$wmdelete" "$window" || fail "could not send the close request: $(tail -3 "$tools")"
+    ;;
+generate)
+    # "Stundenplan erzeugen" at client (115, 304), then Ctrl+C copies the
+    # first lesson, which must be a subject letter.
+    tool xdotool mousemove $((524 + 115)) $((226 + 304)) click 1
+    sleep 0.3
+    tool xdotool mousemove $((524 + 31 + 100)) $((226 + 55 + 30)) click 1
+    sleep 0.3
+    tool xdotool key ctrl+c
+    sleep 0.3
+    lesson=$(tool xclip -o -selection clipboard)
+    [[ "$lesson" =~ ^[A-J]$'\r'?$ ]] || fail "first lesson reads '$lesson'"
+    tool xdotool key c
+    ;;
+strace)
+    for button in "115 304" "295 304" "115 350" "295 350"; do
+        read -r bx by <<<"$button"
+        tool xdotool mousemove $((524 + bx)) $((226 + by)) click 1
+        sleep 0.2
+    done
+    tool xdotool key c
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
+
+if [ "$scenario" != strace ]; then
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status, expected 0"
+    echo "PASS ($scenario): exit code 0"
+    exit 0
+fi
+
+# The traced program has ended when its process is gone; strace then ends
+# at once, unless the program left processes of its own behind.
+wait_process "$traced" 10 || fail "the program did not end"
+wait_process "$tracer" 2 ||
+    fail "the program left processes running: $(pgrep -a -P "$tracer" | tr '\n' ' ')"
+tracer=
+# strace pads the process ids of its lines to one width.
+status=$(sed -n "s/^$traced  *+++ exited with \([0-9]*\) +++\$/\1/p" "$trace")
+[ "$status" = 0 ] || fail "exit code '$status', expected 0"
+
+# What a desktop session needs and nothing more: the X display's socket and
+# the session bus's, over which Qt offers the window to screen readers.
+problems=$(awk -v display="$display_socket" -v bus="$bus_socket" '
+    / execve\(/ && NR > 1 { split($0, a, "\""); print "exec " a[2]; next }
+    /(open|openat)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ && !/= -1/ {
+        split($0, a, "\""); print "write " a[2]; next }
+    / (creat|mkdir|rename|renameat|renameat2|unlink|unlinkat|link|symlink|truncate|rmdir)\(/ && !/= -1/ {
+        split($0, a, "\""); print "change " a[2]; next }
+    / (socket|socketpair)\(/ && !/AF_UNIX/ { print "socket " $0; next }
+    / connect\(/ && !/= -1/ {
+        if (index($0, "\"" display "\"") || index($0, "\"" bus "\"")) next
+        print "connect " $0; next }
+    / bind\(/ { print "bind " $0 }
+' "$trace")
+[ -z "$problems" ] || fail "the program did more than show its window: $problems"
+reads=$(grep -cE '(open|openat)\(.*O_RDONLY' "$trace" || true)
+connects=$(grep -cE ' connect\(.*= 0' "$trace" || true)
+echo "[figures] strace: $reads files opened for reading, none written, no process started; $connects connections, all to the X display or the session bus"
+echo "PASS ($scenario): exit code 0"

@@ -1,0 +1,314 @@
+// The application object's start, error dialog, error paths and end of the
+// run; each test function runs the program afresh.
+#include "programrun.h"
+#include "testforms.h"
+
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Answers the error dialog in place of the user and records what it showed.
+struct PromptRecorder
+{
+    QStringList captions;
+    QStringList texts;
+    bool answer = true;
+    bool throws = false;
+
+    void Install()
+    {
+        Application->Exceptions().SetPrompt([this](const QString &caption, const QString &text) {
+            captions << caption;
+            texts << text;
+            if (throws)
+                throw std::runtime_error("dialog failed");
+            return answer;
+        });
+    }
+};
+
+// Delivers an event that its receiver cannot handle.
+class FaultyObject : public QObject
+{
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("event failed");
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exceptionText_data();
+    void exceptionText();
+    void titleIsExecutableName();
+    void errorDialog_data();
+    void errorDialog();
+
+    void handlerErrorThenOk();
+    void handlerErrorThenCancel();
+    void errorWhileDialogIsShown();
+    void creationErrorThenOk();
+    void creationErrorThenCancel();
+    void missingDescription_data();
+    void missingDescription();
+    void closingEndsRunWithZero();
+    void strayExceptionIsReported();
+    void commandLineIsIgnored();
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
+    PromptRecorder m_prompt;
+    TTestForm *m_form = nullptr;
+};
+
+void TestApplication::init()
+{
+    m_run = std::make_unique<ProgramRun>();
+    TTestForm::failWith.clear();
+    m_prompt = PromptRecorder();
+    m_prompt.Install();
+    m_form = nullptr;
+}
+
+void TestApplication::cleanup()
+{
+    m_run.reset();
+}
+
+void TestApplication::exceptionText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+
+    const QString tail = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                                        "Press Cancel to kill the program.");
+    QTest::newRow("full stop added") << "Boom"
+                                     << "Boom." + tail;
+    QTest::newRow("full stop kept") << "Boom."
+                                    << "Boom." + tail;
+    QTest::newRow("grid message") << "Index Out of range Cell[Col=6 Row=0]"
+                                  << "Index Out of range Cell[Col=6 Row=0]." + tail;
+    QTest::newRow("umlauts") << "Fächer fehlen"
+                             << "Fächer fehlen." + tail;
+    QTest::newRow("empty message") << ""
+                                   << "." + tail;
+}
+
+void TestApplication::exceptionText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    QCOMPARE(ExceptionReporter::ExceptionText(message), expected);
+}
+
+void TestApplication::titleIsExecutableName()
+{
+    QCOMPARE(Application->Title(), QStringLiteral("tst_application"));
+}
+
+void TestApplication::errorDialog_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("Enter: OK is the default") << "Enter" << true;
+    QTest::newRow("OK button") << "OK" << true;
+    QTest::newRow("Cancel button") << "Cancel" << false;
+    QTest::newRow("Esc") << "Esc" << false;
+    QTest::newRow("closed") << "close" << false;
+}
+
+void TestApplication::errorDialog()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ok);
+    const QString text = ExceptionReporter::ExceptionText(QStringLiteral("Boom"));
+    QMessageBox *seen = nullptr;
+    QString copied;
+    LoopGuard guard;
+    guard.Arm();
+    QTimer::singleShot(0, this, [&] {
+        seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!seen || !QTest::qWaitForWindowActive(seen))
+            return;
+        QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
+        QCOMPARE(seen->icon(), QMessageBox::Critical);
+        QCOMPARE(seen->text(), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        QCOMPARE(seen->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(seen->defaultButton(), seen->button(QMessageBox::Ok));
+        QTest::keyClick(seen, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        if (answer == QLatin1String("Enter"))
+            QTest::keyClick(seen, Qt::Key_Return);
+        else if (answer == QLatin1String("OK"))
+            seen->button(QMessageBox::Ok)->click();
+        else if (answer == QLatin1String("Cancel"))
+            seen->button(QMessageBox::Cancel)->click();
+        else if (answer == QLatin1String("Esc"))
+            QTest::keyClick(seen, Qt::Key_Escape);
+        else
+            seen->close();
+    });
+    QCOMPARE(ExceptionReporter::ShowErrorDialog(QStringLiteral("stundenplan-test"), text), ok);
+    QVERIFY(seen);
+    QVERIFY2(copied.contains(QStringLiteral("stundenplan-test\r\n")), qPrintable(copied));
+    QVERIFY2(copied.contains(text), qPrintable(copied));
+}
+
+void TestApplication::handlerErrorThenOk()
+{
+    Application->CreateForm(m_form);
+    QVERIFY(m_form);
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+
+    QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
+    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText(QStringLiteral("Boom"))});
+    // The handler's work up to the error stays; the rest was never done.
+    QCOMPARE(m_form->tgrid->Cells(1, 1), QStringLiteral("1"));
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QString());
+    QVERIFY(!Application->Terminated());
+
+    // The next click is handled normally.
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QStringLiteral("2"));
+    QCOMPARE(m_prompt.texts.size(), 1);
+    QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
+}
+
+void TestApplication::handlerErrorThenCancel()
+{
+    Application->CreateForm(m_form);
+    m_form->show();
+    m_prompt.answer = false;
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+
+    QCOMPARE(m_prompt.texts.size(), 1);
+    QVERIFY(Application->Terminated());
+    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+}
+
+void TestApplication::errorWhileDialogIsShown()
+{
+    Application->CreateForm(m_form);
+    m_prompt.throws = true;
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QVERIFY(Application->Terminated());
+    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
+}
+
+void TestApplication::creationErrorThenOk()
+{
+    TTestForm::failWith = QStringLiteral("Kein Speicher");
+    Application->CreateForm(m_form);
+
+    QCOMPARE(m_prompt.texts,
+             QStringList{ExceptionReporter::ExceptionText(QStringLiteral("Kein Speicher"))});
+    // Start-up goes on with what the creation handler wrote before the error.
+    QVERIFY(m_form);
+    QCOMPARE(Application->MainForm(), m_form);
+    QCOMPARE(m_form->tgrid->Cells(0, 0), QStringLiteral("before"));
+    QCOMPARE(m_form->tgrid->Cells(1, 0), QString());
+    QVERIFY(!Application->Terminated());
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QCOMPARE(m_form->tgrid->Cells(2, 1), QString::number(TTestForm::clicks));
+}
+
+void TestApplication::creationErrorThenCancel()
+{
+    m_prompt.answer = false;
+    TTestForm::failWith = QStringLiteral("Kein Speicher");
+    Application->CreateForm(m_form);
+    QVERIFY(Application->Terminated());
+    // The window is never shown.
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+    QVERIFY(!m_form || !m_form->isVisible());
+}
+
+void TestApplication::missingDescription_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestApplication::missingDescription()
+{
+    QFETCH(bool, answer);
+    m_prompt.answer = answer;
+    // Any value: a failed creation must leave the variable empty.
+    TNoDescription *form = reinterpret_cast<TNoDescription *>(quintptr(1));
+    Application->CreateForm(form);
+
+    QCOMPARE(form, nullptr);
+    QCOMPARE(Application->MainForm(), nullptr);
+    QCOMPARE(
+        m_prompt.texts,
+        QStringList{ExceptionReporter::ExceptionText(QStringLiteral(
+            "Form resource TNoDescription not found. For resourceless forms CreateNew "
+            "constructor must be used. See the global variable RequireDerivedFormResource."))});
+    // Whatever the answer, the program ends without showing a window.
+    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+}
+
+void TestApplication::closingEndsRunWithZero()
+{
+    Application->CreateForm(m_form);
+    bool shownWhenRunning = false;
+    const int exitCode = RunGuarded([this, &shownWhenRunning] {
+        shownWhenRunning = m_form->isVisible();
+        m_form->close(); // the close box
+    });
+    QCOMPARE(exitCode, TApplication::ExitSuccess);
+    QVERIFY(shownWhenRunning);
+    QVERIFY(m_prompt.texts.isEmpty());
+}
+
+void TestApplication::strayExceptionIsReported()
+{
+    FaultyObject faulty;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&faulty, &event);
+    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText("event failed")});
+    QVERIFY(!Application->Terminated());
+}
+
+void TestApplication::commandLineIsIgnored()
+{
+    // Qt's own options change nothing: the program takes no options.
+    m_run.reset();
+    m_run = std::make_unique<ProgramRun>(
+        QStringList{"-reverse", "-qwindowgeometry", "300x200+10+10", "-qwindowtitle", "Foo",
+                    "-platform", "minimal", "--help", "datei.txt"});
+    QCOMPARE(QCoreApplication::arguments(), QStringList{"stundenplan"});
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QVERIFY(QGuiApplication::platformName() != QLatin1String("minimal"));
+    Application->CreateForm(m_form);
+    QVERIFY(m_form);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->geometry(), QRect(40, 30, 300, 200));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
+    QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
+}
+
+QTEST_APPLESS_MAIN(TestApplication)
+#include "tst_application.moc"

@@ -1,0 +1,356 @@
+#!/bin/bash
+# The Windows stage of `make test`: the program cross-built for 64-bit
+# Windows, checked as a PE file, then run under Wine on its own Xvfb server
+# and driven as the Linux build is (xdotool, xclip, xwininfo).
+#
+#   windows_test.sh WINDOWS-DIR
+#
+# In WINDOWS-DIR (build-windows, see windows.mk): stundenplan/, the folder a
+# Windows user gets, and build/tests-folder/, the test programs. The stage
+# keeps its Wine prefix in wine/, set up on first use (about 30 s), and
+# leaves screenshot.png and figures.txt there; the figures go to stdout too.
+set -uo pipefail
+
+dir=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+folder=$dir/stundenplan
+tests=$dir/build/tests-folder
+started=$SECONDS
+rm -f "$dir/figures.txt"
+
+export WINEPREFIX=$dir/wine
+export WINEDEBUG=-all
+# Neither the .NET runtime nor the HTML engine: the prefix never asks to
+# download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset QT_QPA_PLATFORM WINEPATH
+
+work=$(mktemp -d)
+log=$work/program.log
+touch "$log"
+checks=0
+app=
+
+fail() {
+    echo "FAIL (windows): $*" >&2
+    if [ -s "$log" ]; then
+        echo "--- the program's output:" >&2
+        cat "$log" >&2
+    fi
+    exit 1
+}
+
+pass() {
+    checks=$((checks + 1))
+    echo "PASS (windows): $*"
+}
+
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    if [ -d "$WINEPREFIX" ]; then
+        timeout 20 wineserver -k 2>/dev/null
+    fi
+    stop_session
+    rm -rf "$work"
+}
+source "$(dirname "$0")/../support/session.sh"
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+[ -f "$folder/stundenplan.exe" ] || fail "no $folder/stundenplan.exe (make windows builds it)"
+[ -f "$tests/tst_windows.exe" ] || fail "no $tests/tst_windows.exe"
+
+# ---------------------------------------------------------------------------
+# The executable as a file: 64-bit, a GUI program, and its resources, read
+# with icoutils' wrestool and MinGW's objdump.
+exe=$folder/stundenplan.exe
+headers=$(x86_64-w64-mingw32-objdump -p "$exe") || fail "objdump cannot read $exe"
+grep -qE '^Magic[[:space:]]+020b' <<<"$headers" || fail "not a PE32+ (64-bit) file"
+x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'architecture: i386:x86-64' ||
+    fail "not built for x86-64"
+grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers" ||
+    fail "subsystem is not Windows GUI: $(grep Subsystem <<<"$headers")"
+pass "PE32+ for x86-64, GUI subsystem (no console window)"
+
+resources=$(wrestool -l "$exe" | sed -E 's/ --language=[0-9]+//; s/ \[.*//' | sort)
+expected=$(printf '%s\n' "--type=14 --name='MAINICON'" "--type=24 --name=1" \
+    "--type=3 --name="{1..6} | sort)
+[ "$resources" = "$expected" ] ||
+    fail "resources differ:$(diff <(echo "$expected") <(echo "$resources") | sed 's/^/ /')"
+pass "resources: the icon group MAINICON, its six images, the manifest; no version resource"
+
+# The icon group as an icon file: sizes and colour depth from its directory,
+# and which images are stored as PNG (the first eight bytes of each).
+wrestool -x --type=14 --name=MAINICON "$exe" -o "$work/main.ico" || fail "cannot extract MAINICON"
+icons=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2x\3/' |
+    tr '\n' ' ')
+[ "$icons" = "256x256x32 128x128x32 64x64x32 48x48x32 32x32x32 16x16x32 " ] ||
+    fail "MAINICON holds: $icons"
+png=
+for index in 0 1 2 3 4 5; do
+    offset=$(od -An -tu4 -j$((6 + 16 * index + 12)) -N4 "$work/main.ico" | tr -d ' ')
+    if [ "$(od -An -tx1 -j"$offset" -N8 "$work/main.ico" | tr -d ' ')" = 89504e470d0a1a0a ]; then
+        png+="$index "
+    fi
+done
+[ "$png" = "0 " ] || fail "PNG-compressed images: ${png:-none} (expected only the first, 256)"
+pass "MAINICON: 256 (PNG), 128, 64, 48, 32, 16, all 32 bpp"
+
+wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" || fail "no manifest"
+cmp -s "$work/manifest.xml" "$source_dir/resources/stundenplan.manifest" ||
+    fail "manifest 1 differs from resources/stundenplan.manifest"
+elements=$(grep -oE '<[A-Za-z][A-Za-z0-9]*' "$work/manifest.xml" | tr -d '<' | tr '\n' ' ')
+[ "$elements" = "assembly assemblyIdentity description dependency dependentAssembly assemblyIdentity trustInfo security requestedPrivileges requestedExecutionLevel " ] ||
+    fail "manifest elements: $elements"
+manifest=$(tr '\n' ' ' <"$work/manifest.xml")
+for expected in '<assemblyIdentity version="1.0.0.0" name="[^"]*" type="win32"/>' \
+    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
+    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
+    grep -qE "$expected" <<<"$manifest" || fail "manifest lacks $expected"
+done
+pass "manifest 1: identity 1.0.0.0 win32, description, Common-Controls 6.0.0.0, asInvoker; nothing else"
+
+# ---------------------------------------------------------------------------
+# The Wine prefix, once per build folder. A real Windows has Arial; here it is
+# Liberation Sans under Arial's name, which has Arial's metrics.
+start_session || fail "no X server or session bus"
+ready=$WINEPREFIX/.stundenplan-ready
+if [ ! -f "$ready" ]; then
+    echo "Setting up the Wine prefix $WINEPREFIX (once, about 30 s)"
+    rm -rf "$WINEPREFIX"
+    timeout 300 wine wineboot --init >"$work/wineboot.log" 2>&1 ||
+        { cat "$work/wineboot.log" >&2; fail "wineboot failed"; }
+    timeout 120 wineserver -w
+    touch "$ready"
+fi
+# A persistent server makes each program start in about a second.
+timeout 20 wineserver -p || fail "wineserver did not start"
+set_arial() {
+    if [ "$1" = replaced ]; then
+        timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
+            /d 'Liberation Sans' /f >/dev/null 2>&1
+    else
+        timeout 60 wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /f \
+            >/dev/null 2>&1
+    fi
+}
+set_arial replaced || fail "cannot give the prefix its Arial"
+wine_version=$(wine --version 2>/dev/null)
+
+# Every DLL that the folder's programs and plugins import is in the folder or
+# is Windows' own; every DLL in the folder is imported by one of them.
+system32=$WINEPREFIX/drive_c/windows/system32
+imported=
+while IFS= read -r -d '' binary; do
+    while read -r name; do
+        lower=${name,,}
+        imported+="$lower "
+        [[ $lower == api-ms-win-* || $lower == ext-ms-* ]] && continue
+        [ -n "$(find "$folder" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
+        [ -n "$(find "$system32" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
+        fail "$(basename "$binary") imports $name, which is neither in the folder nor Windows' own"
+    done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+for dll in "$folder"/*.dll; do
+    name=$(basename "$dll")
+    grep -qwF -- "${name,,}" <<<"$imported" || fail "$name is in the folder but nothing imports it"
+done
+for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+    [ -f "$folder/$plugin" ] || fail "the folder lacks $plugin"
+done
+files=$(find "$folder" -type f | wc -l)
+size=$(du -sm "$folder" | cut -f1)
+pass "folder: $files files, $size MiB; every import resolves, nothing unused"
+
+# ---------------------------------------------------------------------------
+# QtTest suites in the real window on the windows platform: the Windows-only
+# checks and the suites of the Linux build that do not depend on Linux.
+qt_passed=0
+# Runs a test program with its arguments; adds its passes to qt_passed.
+run_suite() {
+    local name=$1 result totals
+    shift
+    result=$work/$name.txt
+    (cd "$tests" && timeout 300 wine "$name.exe" "$@" -o "$result,txt" >>"$log" 2>&1)
+    local status=$?
+    totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null)
+    if [ "$status" != 0 ] || [ -z "$totals" ]; then
+        cat "$result" >&2 2>/dev/null
+        fail "$name $* ended with $status"
+    fi
+    qt_passed=$((qt_passed + $(sed -E 's/Totals: ([0-9]+) passed.*/\1/' <<<"$totals")))
+    echo "$name $*: ${totals#Totals: }"
+}
+
+run_suite tst_windows
+font=$(sed -n 's/.*default GUI font: \(.*\)$/\1/p' "$work/tst_windows.txt")
+title=$(sed -n 's/.*title in \(.*\)$/\1/p' "$work/tst_windows.txt")
+grep -q '^XFAIL' "$work/tst_windows.txt" && fail "tst_windows expected a failure with Arial present"
+pass "tst_windows: windows platform, windowsvista style, default GUI font, tick count, title whole"
+run_suite tst_mainwindow
+run_suite tst_randomsource
+run_suite tst_formloader
+# A function of tst_application may end the run, so each has a process.
+functions=$(cd "$tests" && timeout 60 wine tst_application.exe -functions 2>/dev/null |
+    tr -d '\r' | sed -n 's/()$//p')
+[ -n "$functions" ] || fail "tst_application lists no functions"
+for function in $functions; do
+    run_suite tst_application "$function"
+done
+pass "QtTest under Wine: $qt_passed checks passed"
+
+# ---------------------------------------------------------------------------
+# The program itself, from the folder a user gets.
+start() {
+    : >"$log"
+    (cd "$(dirname "$1")" && exec wine "$(basename "$1")") >"$log" 2>&1 &
+    app=$!
+}
+
+# Waits for the visible window whose title matches $1; prints its id.
+wait_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$app" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 20 s for the program to end; sets $status.
+wait_exit() {
+    wait_process "$app" 20 || fail "the program did not end"
+    app=
+}
+
+focus() {
+    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    sleep 0.3
+}
+
+# Clicks the window's client point ($1, $2); the client area is at (524, 226).
+click() {
+    xdotool mousemove $((524 + $1)) $((226 + $2)) click 1
+    sleep 0.3
+}
+
+# Sends keys and prints what the program put on the clipboard then. The
+# clipboard first holds a marker, so that an old text is never taken for the
+# new one; Wine hands the text to X11 with LF where the program wrote CR LF.
+copy() {
+    local text=
+    echo stale | timeout 5 xclip -selection clipboard -i
+    xdotool key --delay 20 "$@"
+    for _ in $(seq 50); do
+        text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+        [ -n "$text" ] && [ "$text" != stale ] && break
+        sleep 0.1
+    done
+    printf '%s' "$text"
+}
+
+# The 40 lessons as the grid copies them: the first lesson clicked, the
+# selection extended to the last one, Ctrl+C.
+copy_lessons() {
+    click 132 82
+    copy shift+Right shift+Right shift+Right shift+Right \
+        shift+Down shift+Down shift+Down shift+Down shift+Down shift+Down shift+Down ctrl+c
+}
+
+# Checks that the copied lessons ($1) are 8 rows of 5 cells, each matching $2.
+check_lessons() {
+    local rows
+    rows=$(grep -cE "^$2	$2	$2	$2	$2\$" <<<"$1")
+    [ "$rows" = 8 ] && [ "$(wc -l <<<"$1")" = 8 ] ||
+        fail "$3: the lessons read '$(tr '\t\n' '|/' <<<"$1")'"
+}
+
+start "$exe"
+window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan"
+sleep 0.5
+focus "$window"
+read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
+    /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
+[ "$x $y $w $h" = "524 226 446 515" ] || fail "client area at $x,$y size ${w}x$h"
+pass "the window's client area at (524, 226), 446 x 515"
+
+check_lessons "$(copy_lessons)" "" "at start"
+click 115 304 # Stundenplan erzeugen
+first=$(copy_lessons)
+check_lessons "$first" "[A-J]" "after Stundenplan erzeugen"
+letters=$(tr -cd 'A-J' <<<"$first" | wc -c)
+click 115 304
+second=$(copy_lessons)
+check_lessons "$second" "[A-J]" "after a second Stundenplan erzeugen"
+[ "$first" != "$second" ] || fail "two clicks gave the same timetable"
+timeout 20 import -window root -crop 500x570+500+200 "$dir/screenshot.png" ||
+    fail "no screenshot"
+click 115 350 # Stundenplan löschen
+check_lessons "$(copy_lessons)" " " "after Stundenplan löschen"
+pass "Stundenplan erzeugen: $letters letters A to J through the clipboard, new ones each click; Stundenplan löschen blanks them"
+
+xdotool key c
+wait_exit
+[ "$status" = 0 ] || fail "exit code $status after c, expected 0"
+pass "c closes with exit code 0"
+
+# The other ways out, each in a fresh run.
+for route in alt-c close-button; do
+    start "$exe"
+    window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan ($route)"
+    sleep 0.5
+    focus "$window"
+    case $route in
+    alt-c) xdotool key alt+c ;;
+    close-button) click 372 477 ;;
+    esac
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status after $route, expected 0"
+done
+pass "Alt+C and the Close button close with exit code 0"
+
+# A start-up failure: the program without its window description.
+for answer in Return Escape; do
+    start "$tests/stundenplan_noform.exe"
+    dialog=$(wait_window '^stundenplan_noform$') || fail "no error dialog titled stundenplan_noform"
+    if xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null 2>&1; then
+        fail "the main window was shown"
+    fi
+    focus "$dialog"
+    # A Qt message box copies its caption and text with Ctrl+C.
+    text=$(copy ctrl+c)
+    for expected in \
+        "Form resource Tfstundenplan not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource." \
+        "Press OK to ignore and risk data corruption." \
+        "Press Cancel to kill the program."; do
+        grep -qF "$expected" <<<"$text" || fail "dialog text lacks: $expected (got: $text)"
+    done
+    xdotool key "$answer"
+    wait_exit
+    [ "$status" = 217 ] || fail "exit code $status after $answer in the error dialog, expected 217"
+done
+pass "start-up failure: the error dialog, exit code 217 after OK and after Cancel"
+
+# Where Arial is missing the title takes the fallback face, which is wider.
+set_arial missing || fail "cannot take Arial away"
+run_suite tst_windows titleShownWhole
+title_missing=$(sed -n 's/.*title in \(.*\)$/\1/p' "$work/tst_windows.txt")
+set_arial replaced || fail "cannot give the prefix its Arial back"
+if grep -q '^XFAIL' "$work/tst_windows.txt"; then
+    title_missing+=" (expected failure: cut)"
+fi
+pass "title without Arial checked: $title_missing"
+
+elapsed=$((SECONDS - started))
+summary=(
+    "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
+    "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
+    "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
+)
+printf '%s\n' "${summary[@]}" | tee "$dir/figures.txt"
+exit 0
