@@ -9,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class GridModel;
 
@@ -62,6 +63,11 @@ public:
 private:
     QAbstractItemView *m_view;
 };
+
+// The grid lines of view's data cells, along the right and bottom edge of
+// every cell; Qt's own, which the view leaves out (Qt::NoPen), would come out
+// uneven on a scaled screen.
+void DrawGridLines(QPainter *painter, const QTableView *view);
 
 // Qt's item views repaint themselves whole whenever their window is
 // activated or deactivated. A grid looks the same either way (the palette's

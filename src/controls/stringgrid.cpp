@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <limits>
 
@@ -43,6 +44,7 @@ TStringGrid::TStringGrid(QWidget *parent)
     installEventFilter(new ActivationRepaintFilter(this));
 
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setGridStyle(Qt::NoPen); // the grid lines are ours: see paintEvent
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setTabKeyNavigation(false);
@@ -196,6 +198,13 @@ QString TStringGrid::SelectionText() const
         text += QLatin1String("\r\n");
     }
     return text;
+}
+
+void TStringGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    DrawGridLines(&painter, this);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)
