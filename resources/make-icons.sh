@@ -10,7 +10,11 @@ sizes=(256 128 64 48 32 16)
 for size in "${sizes[@]}"; do
     rsvg-convert -w "$size" -h "$size" -o "icons/stundenplan-$size.png" stundenplan.svg
 done
-rsvg-convert -w 16 -h 16 -o icons/close-16.png close.svg
+# The close image at 100 % and at each step of a scaled screen up to 200 %.
+close_sizes=(16 20 24 28 32)
+for size in "${close_sizes[@]}"; do
+    rsvg-convert -w "$size" -h "$size" -o "icons/close-$size.png" close.svg
+done
 # The 256-pixel image stays PNG-compressed; the others become 32-bit bitmaps
 # with alpha.
 icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \
@@ -20,4 +24,6 @@ icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \
 for size in 16 32 48 64; do
     convert "icons/stundenplan-$size.png" -depth 8 "rgba:icons/stundenplan-$size.rgba"
 done
-convert icons/close-16.png -depth 8 rgba:icons/close-16.rgba
+for size in "${close_sizes[@]}"; do
+    convert "icons/close-$size.png" -depth 8 "rgba:icons/close-$size.rgba"
+done

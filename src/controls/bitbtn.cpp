@@ -10,11 +10,24 @@ TBitBtn::TBitBtn(QWidget *parent) : TButton(parent)
     setIconSize(QSize(16, 16));
 }
 
+namespace {
+
+// The stock close image, 16 pixels square, drawn for every scale of the
+// screen from 100 % to 200 % without stretching.
+QIcon CloseImage()
+{
+    QIcon image;
+    for (int size : {16, 20, 24, 28, 32})
+        image.addPixmap(ResourceRgba(QStringLiteral(":/icons/close-%1.rgba").arg(size)));
+    return image;
+}
+
+} // namespace
+
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    setIcon(kind == bkClose ? QIcon(ResourceRgba(QStringLiteral(":/icons/close-16.rgba")))
-                            : QIcon());
+    setIcon(kind == bkClose ? CloseImage() : QIcon());
     ApplyDefaultCaption();
 }
 

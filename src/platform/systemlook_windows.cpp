@@ -17,8 +17,11 @@ QStyle *NewControlStyle()
 }
 
 // DEFAULT_GUI_FONT as GDI realises it: the face it draws with and the
-// character height in pixels. Qt's own default there is the message font
-// (Segoe UI 9 pt), taller than the grids' rows allow.
+// character height. Qt's own default there is the message font (Segoe UI
+// 9 pt), taller than the grids' rows allow. GDI gives the height in pixels
+// of the system's DPI, which grows with the desktop's scale; Qt's scaling
+// multiplies the whole window by that scale, so the font takes its height in
+// pixels of 96 DPI.
 QFont DefaultGuiFont()
 {
     HDC dc = GetDC(nullptr);
@@ -26,12 +29,13 @@ QFont DefaultGuiFont()
     wchar_t face[LF_FACESIZE] = {};
     TEXTMETRICW metrics{};
     const bool known = GetTextFaceW(dc, LF_FACESIZE, face) > 0 && GetTextMetricsW(dc, &metrics);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
     QFont font = QApplication::font();
-    if (known) {
+    if (known && dpi > 0) {
         font.setFamily(QString::fromWCharArray(face));
-        font.setPixelSize(int(metrics.tmHeight - metrics.tmInternalLeading));
+        font.setPixelSize(MulDiv(int(metrics.tmHeight - metrics.tmInternalLeading), 96, dpi));
     }
     return font;
 }

@@ -21,30 +21,6 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// Sets an environment variable that Qt reads while it starts, for as long as
-// the object lives, unless the user has set it.
-class ScopedDefaultEnvironment
-{
-public:
-    ScopedDefaultEnvironment(const char *name, const char *value)
-        : m_name(name), m_set(!qEnvironmentVariableIsSet(name))
-    {
-        if (m_set)
-            qputenv(name, value);
-    }
-    ~ScopedDefaultEnvironment()
-    {
-        if (m_set)
-            qunsetenv(m_name);
-    }
-    ScopedDefaultEnvironment(const ScopedDefaultEnvironment &) = delete;
-    ScopedDefaultEnvironment &operator=(const ScopedDefaultEnvironment &) = delete;
-
-private:
-    const char *m_name;
-    bool m_set;
-};
-
 // What the user is told when Qt cannot bring up its platform, typically for
 // want of a display.
 QString PlatformFailure()
@@ -142,9 +118,6 @@ TApplication::TApplication(int argc, char **argv)
     Application = this;
     m_toolkitArgv[0] = m_programName.data();
     {
-        // Windows positions and sizes are given in pixels; Qt must not
-        // rescale them for the screen.
-        const ScopedDefaultEnvironment pixels("QT_ENABLE_HIGHDPI_SCALING", "0");
         const StartFailureReport report;
         m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
     }
