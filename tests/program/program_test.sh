@@ -22,6 +22,11 @@
 #   no-display / unreachable-display
 #               DISPLAY unset, or naming a display without a server: one
 #               line on standard error and exit code 217
+#   scale-150 / scale-200
+#               the desktop scaled by Xft.dpi 144 or 192, as GNOME, KDE and
+#               Xfce set it: the client area at the place and of the size
+#               the scale gives, and the window, scaled back, looking as at
+#               100 %
 set -uo pipefail
 
 scenario=$1
@@ -31,6 +36,9 @@ wmdelete=${4:-}
 screenshots=${5:-}
 
 source "$(dirname "$0")/../support/session.sh"
+case $scenario in
+scale-*) screen_size=2560x1600 ;; # room for the window at 200 %
+esac
 app=
 tracer=
 cleanup() {
@@ -90,6 +98,13 @@ geometry() {
         /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
 }
 
+# A screenshot of the window's client area, in file $2.
+client_screenshot() {
+    local x y w h
+    read -r x y w h < <(geometry "$1")
+    tool import -window root -crop "${w}x$h+$x+$y" +repage "$2" || fail "no screenshot: $(tail -3 "$tools")"
+}
+
 # The program cannot open its window: exit code 217 and exactly one line on
 # standard error, naming the display.
 expect_start_failure() {
@@ -142,6 +157,22 @@ unreachable-display)
     DISPLAY=":$number" "$program" >"$log" 2>&1 &
     app=$!
     expect_start_failure "\":$number\""
+    ;;
+scale-*)
+    # The window at 100 %, as the scaled one is to look.
+    "$program" >"$log" 2>&1 &
+    app=$!
+    window=$(wait_window '^Stundenplan$') || fail "$window"
+    sleep 0.5
+    client_screenshot "$window" "$session_dir/100.png"
+    focus "$window"
+    tool xdotool key c
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status at 100 %, expected 0"
+    percent=${scenario#scale-}
+    echo "Xft.dpi: $((96 * percent / 100))" | tool xrdb -merge || fail "xrdb: $(tail -3 "$tools")"
+    "$program" >"$log" 2>&1 &
+    app=$!
     ;;
 strace)
     trace=$session_dir/trace
@@ -206,6 +237,27 @@ generate)
     sleep 0.3
     lesson=$(tool xclip -o -selection clipboard)
     [[ "$lesson" =~ ^[A-J]$'\r'?$ ]] || fail "first lesson reads '$lesson'"
+    tool xdotool key c
+    ;;
+scale-*)
+    # Everything in pixels of the screen, the stored ones times the factor.
+    scaled() { awk -v n="$1" -v p="$percent" 'BEGIN { v = n * p / 100; print int(v + 0.5) }'; }
+    expected="$(scaled 524) $(scaled 226) $(scaled 446) $(scaled 515)"
+    read -r x y w h < <(geometry "$window")
+    [ "$x $y $w $h" = "$expected" ] ||
+        fail "client area at $x,$y size ${w}x$h, expected $expected at $percent %"
+    # Scaled back to 100 % (and both blurred by a pixel, which evens out how
+    # the fonts' hinting falls at each size), the window looks as at 100 %.
+    client_screenshot "$window" "$session_dir/scaled.png"
+    tool convert "$session_dir/scaled.png" -resize '446x515!' -blur 0x1 "$session_dir/back.png"
+    tool convert "$session_dir/100.png" -blur 0x1 "$session_dir/100-blurred.png"
+    error=$(compare -metric RMSE "$session_dir/100-blurred.png" "$session_dir/back.png" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    [ -n "$error" ] || fail "the screenshots could not be compared"
+    awk -v e="$error" 'BEGIN { exit !(e <= 0.03) }' ||
+        fail "scaled back to 100 %, the window differs from it by $error (RMSE), more than 0.03"
+    echo "[figures] scaling: at $percent % the client area is ${w}x$h at ($x, $y); scaled back, it differs from 100 % by $(awk -v e="$error" 'BEGIN { printf "%.1f", e * 100 }') % (RMSE)"
+    focus "$window"
     tool xdotool key c
     ;;
 strace)

@@ -4,7 +4,8 @@
 # its Wayland display).
 #
 #   start_session   starts both, exports DISPLAY and DBUS_SESSION_BUS_ADDRESS,
-#                   and sets $session_dir, $display_socket, $bus_socket
+#                   and sets $session_dir, $display_socket, $bus_socket; the
+#                   screen is $screen_size (1280x1024 unless set before)
 #   stop_session    ends both and removes $session_dir; safe to call twice
 #   wait_process PID SECONDS
 #                   waits for a process to end; sets $status to its exit code
@@ -16,7 +17,7 @@ start_xvfb() {
     local attempt fd display
     for attempt in 1 2 3; do
         exec {fd}<> <(:)
-        Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        Xvfb -displayfd "$fd" -screen 0 "${screen_size:-1280x1024}x24" -nolisten tcp -noreset \
             >"$session_dir/xvfb.log" 2>&1 &
         xvfb=$!
         if read -r -t 10 -u "$fd" display; then

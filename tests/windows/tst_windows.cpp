@@ -1,7 +1,7 @@
 // What only a Windows build does, checked in the real window on Qt's windows
 // platform: the tick count, the default GUI font, the style, and the title
-// shown whole. tests/windows_test.sh runs it under Wine; it runs as well on
-// Windows itself.
+// shown whole. tests/windows/windows_test.sh runs it under Wine at 100 %,
+// 150 % and 200 %; it runs as well on Windows itself.
 #include "programrun.h"
 
 #include <QFontDatabase>
@@ -101,10 +101,17 @@ void TestWindows::defaultFont()
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     qInfo("Qt's general font: \"%s\", %d px", qPrintable(QFontInfo(general).family()),
           QFontInfo(general).pixelSize());
-    // A negative height in a font's description is its character height.
+    // A negative height in a font's description is its character height, in
+    // pixels of the system's DPI; Qt's scaling covers the DPI, so the font
+    // takes the height the description has at 96 DPI.
     QVERIFY(gui.description.lfHeight < 0);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    qInfo("system DPI %d, scale %.2f", dpi, fstundenplan->devicePixelRatioF());
+    QCOMPARE(fstundenplan->devicePixelRatioF(), dpi / 96.0);
     const QFont font = QApplication::font();
-    QCOMPARE(font.pixelSize(), int(-gui.description.lfHeight));
+    QCOMPARE(font.pixelSize(), MulDiv(-gui.description.lfHeight, 96, dpi));
     // Qt draws with the face GDI chose, not with a fallback of its own.
     QCOMPARE(QFontInfo(font).family(), gui.face);
     for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {

@@ -53,6 +53,7 @@ cleanup() {
     stop_session
     rm -rf "$work"
 }
+screen_size=2560x1600 # room for the window at 200 %
 source "$(dirname "$0")/../support/session.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -135,6 +136,13 @@ set_arial() {
     fi
 }
 set_arial replaced || fail "cannot give the prefix its Arial"
+# The display's DPI, which Wine takes from LogPixels as Windows takes it from
+# its display settings; a new DPI needs a new server. 96 DPI is 100 %.
+set_dpi() {
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1 && timeout 60 wineserver -k && timeout 20 wineserver -p
+}
+set_dpi 96 || fail "cannot set the DPI to 96"
 wine_version=$(wine --version 2>/dev/null)
 
 # Every DLL that the folder's programs and plugins import is in the folder or
@@ -346,11 +354,40 @@ if grep -q '^XFAIL' "$work/tst_windows.txt"; then
 fi
 pass "title without Arial checked: $title_missing"
 
+# The desktop at 150 % and 200 % (the display's DPI, which Wine takes from
+# LogPixels as Windows from its display settings): the window scales as one,
+# its client area the stored one times the factor, both grids whole.
+scaled=
+for dpi in 144 192; do
+    set_dpi "$dpi" || fail "cannot set the DPI to $dpi"
+    run_suite tst_windows
+    grep -q "system DPI $dpi," "$work/tst_windows.txt" || fail "Wine did not take the DPI $dpi"
+    start "$exe"
+    window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan at $dpi DPI"
+    sleep 0.5
+    read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
+    expected=$(awk -v f="$dpi" 'BEGIN { f /= 96; printf "%d %d %d %d", int(524 * f + 0.5),
+        int(226 * f + 0.5), int(446 * f + 0.5), int(515 * f + 0.5) }')
+    [ "$x $y $w $h" = "$expected" ] ||
+        fail "at $dpi DPI the client area is at $x,$y size ${w}x$h, expected $expected"
+    timeout 20 import -window root -crop "${w}x$h+$x+$y" +repage "$dir/screenshot-$dpi.png" ||
+        fail "no screenshot at $dpi DPI"
+    focus "$window"
+    xdotool key c
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status after c at $dpi DPI, expected 0"
+    scaled+="$dpi DPI ${w}x$h at ($x, $y); "
+done
+set_dpi 96 || fail "cannot set the DPI back to 96"
+pass "at 144 and 192 DPI: tst_windows (default font, both grids whole, title whole), the client area scaled, c closes with 0"
+
 elapsed=$((SECONDS - started))
 summary=(
     "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
     "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
     "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
+    "[figures] windows: scaled: ${scaled%; }"
 )
 printf '%s\n' "${summary[@]}" | tee "$dir/figures.txt"
 exit 0

@@ -1,0 +1,247 @@
+// The window on a scaled screen (QT_SCALE_FACTOR, as a desktop's 125 % to
+// 200 % give it): the stored pixels stay the layout, and the scale multiplies
+// the whole window as one, drawn at the screen's own resolution.
+#include "programrun.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace {
+
+// One run of the program on a screen of the given scale.
+class ScaledRun
+{
+public:
+    explicit ScaledRun(qreal factor)
+    {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+        m_run = std::make_unique<ProgramRun>();
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
+};
+
+struct Layout
+{
+    QList<QRect> controls;
+    QList<int> rowHeights; // of the timetable and the statistics grid
+};
+
+Layout LayoutOfWindow()
+{
+    Layout layout;
+    for (QWidget *control : Controls())
+        layout.controls << control->geometry();
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik})
+        layout.rowHeights << grid->DefaultRowHeight();
+    return layout;
+}
+
+// The texts of the window that show whole, and those cut off.
+QStringList TextsShownWhole()
+{
+    QStringList whole;
+    const QList<QAbstractButton *> buttons{
+        fstundenplan->BitBtn1, fstundenplan->bstundenplan, fstundenplan->bstatistik,
+        fstundenplan->bstundenplan_leeren, fstundenplan->bstatistik_leeren};
+    // A button's size hint is what its style needs to show it whole.
+    for (QAbstractButton *button : buttons)
+        if (button->sizeHint().width() <= button->width())
+            whole << button->text();
+    const TLabel *title = fstundenplan->lthema;
+    if (title->fontMetrics().horizontalAdvance(title->text()) <= title->width())
+        whole << title->text();
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                const QString text = grid->Cells(col, row);
+                // 3 pixels of margin on the left and one grid line on the right.
+                if (!text.isEmpty() &&
+                    grid->fontMetrics().horizontalAdvance(text) <= grid->DefaultColWidth() - 4)
+                    whole << text;
+            }
+        }
+    }
+    return whole;
+}
+
+bool IsGridLine(QRgb pixel)
+{
+    return pixel == qRgb(192, 192, 192);
+}
+
+// The runs of grid line colour along a line of pixels, as [start, end).
+QList<QPair<int, int>> LineRuns(const QImage &image, QPoint from, QPoint step, int length)
+{
+    QList<QPair<int, int>> runs;
+    int start = -1;
+    for (int i = 0; i <= length; ++i) {
+        const QPoint at = from + step * i;
+        const bool line = i < length && IsGridLine(image.pixel(at));
+        if (line && start < 0)
+            start = i;
+        if (!line && start >= 0) {
+            runs.append({start, i});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestScaling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window_data();
+    void window();
+    void gridLines_data();
+    void gridLines();
+
+private:
+    void Factors();
+};
+
+void TestScaling::Factors()
+{
+    QTest::addColumn<qreal>("factor");
+    QTest::newRow("125 %") << 1.25;
+    QTest::newRow("150 %") << 1.5;
+    QTest::newRow("175 %") << 1.75;
+    QTest::newRow("200 %") << 2.0;
+}
+
+void TestScaling::window_data()
+{
+    Factors();
+}
+
+void TestScaling::window()
+{
+    QFETCH(qreal, factor);
+    Layout unscaled;
+    QStringList wholeUnscaled;
+    {
+        const ScaledRun run(1.0);
+        QVERIFY(ShowMainWindow());
+        unscaled = LayoutOfWindow();
+        wholeUnscaled = TextsShownWhole();
+    }
+    const ScaledRun run(factor);
+    QVERIFY(ShowMainWindow());
+    QCOMPARE(fstundenplan->devicePixelRatioF(), factor);
+
+    // In logical pixels every control stays where the description puts it,
+    // so on the screen all of them grow by the factor, the fonts (and the
+    // rows, which follow the text height) with them, once.
+    const Layout scaled = LayoutOfWindow();
+    QCOMPARE(fstundenplan->size(), QSize(446, 515));
+    QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
+    const QList<QWidget *> controls = Controls();
+    for (int i = 0; i < controls.size(); ++i) {
+        const QRect before = unscaled.controls.at(i);
+        const QRect now = scaled.controls.at(i);
+        // The title follows its text, which hinting at another scale may
+        // widen or narrow by a pixel.
+        const int slack = controls.at(i) == fstundenplan->lthema ? 2 : 0;
+        QVERIFY2(qAbs(now.width() - before.width()) <= slack &&
+                     qAbs(now.height() - before.height()) <= slack &&
+                     now.topLeft() == before.topLeft(),
+                 qPrintable(QStringLiteral("%1: %2,%3 %4x%5")
+                                .arg(controls.at(i)->objectName())
+                                .arg(now.x())
+                                .arg(now.y())
+                                .arg(now.width())
+                                .arg(now.height())));
+    }
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            QVERIFY2(!scaled.controls.at(i).intersects(scaled.controls.at(j)),
+                     qPrintable(controls.at(i)->objectName() + QLatin1Char('/') +
+                                controls.at(j)->objectName()));
+    QCOMPARE(scaled.rowHeights, unscaled.rowHeights);
+
+    // Every row of both grids shows, without a scroll bar.
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
+        QVERIFY(!grid->verticalScrollBar()->isVisible());
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        const int last = grid->model()->rowCount() - 1;
+        QVERIFY(grid->rowViewportPosition(last) + grid->rowHeight(last) <=
+                grid->viewport()->height());
+    }
+    // What shows whole at 100 % shows whole; "Fächer" and "Anzahl" are cut
+    // as they are at 100 %.
+    QCOMPARE(TextsShownWhole(), wholeUnscaled);
+    QVERIFY(!wholeUnscaled.contains(QStringLiteral("Fächer")));
+
+    // The close image is drawn from an image of the screen's own size.
+    const QSize imageSize = QSize(16, 16) * factor;
+    QVERIFY(fstundenplan->BitBtn1->icon().availableSizes().contains(imageSize));
+    // The window is drawn at the screen's resolution.
+    const QImage shown = fstundenplan->grab().toImage();
+    QCOMPARE(shown.size(), QSize(qRound(446 * factor), qRound(515 * factor)));
+}
+
+void TestScaling::gridLines_data()
+{
+    Factors();
+}
+
+void TestScaling::gridLines()
+{
+    QFETCH(qreal, factor);
+    const ScaledRun run(factor);
+    QVERIFY(ShowMainWindow());
+    fstundenplan->bstundenplan->click();
+    const QImage image = fstundenplan->grab().toImage();
+    const int width = qMax(1, qRound(factor));
+
+    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
+        const QString name = grid->objectName();
+        // The grid's inside, below its edge, in the window's device pixels.
+        const QRect inside = QRect(grid->mapTo(fstundenplan, QPoint(2, 2)),
+                                   QSize(grid->ColCount() * grid->DefaultColWidth(),
+                                         grid->RowCount() * grid->DefaultRowHeight()));
+        const QRect device(QPoint(qRound(inside.left() * factor), qRound(inside.top() * factor)),
+                           QPoint(qRound((inside.right() + 1) * factor) - 1,
+                                  qRound((inside.bottom() + 1) * factor) - 1));
+        // Across the first data row, and down the first data column, clear
+        // of the texts and of the header cells' light edges: one line after
+        // each cell, the header's included, all of one width.
+        const int rowTop = qRound((inside.top() + grid->DefaultRowHeight() + 2) * factor);
+        const int colLeft = qRound((inside.left() + grid->DefaultColWidth() + 1.5) * factor);
+        const auto across =
+            LineRuns(image, QPoint(device.left(), rowTop), QPoint(1, 0), device.width());
+        const auto down =
+            LineRuns(image, QPoint(colLeft, device.top()), QPoint(0, 1), device.height());
+        QCOMPARE(across.size(), grid->ColCount());
+        QCOMPARE(down.size(), grid->RowCount());
+        for (const auto &run : across + down)
+            QVERIFY2(run.second - run.first == width,
+                     qPrintable(QStringLiteral("%1: a line %2 pixels wide at %3")
+                                    .arg(name)
+                                    .arg(run.second - run.first)
+                                    .arg(run.first)));
+        // Each line runs on from the header into the data cells without a
+        // seam: the vertical line after the header column from the top to
+        // the bottom of the cells, and the horizontal line below the header
+        // row from the left to the right.
+        const int columnLine = device.left() + across.first().first;
+        for (int y = device.top(); y < device.top() + down.last().second; ++y)
+            QVERIFY2(
+                IsGridLine(image.pixel(columnLine, y)),
+                qPrintable(QStringLiteral("%1: a seam at %2,%3").arg(name).arg(columnLine).arg(y)));
+        const int rowLine = device.top() + down.first().first;
+        for (int x = device.left(); x < device.left() + across.last().second; ++x)
+            QVERIFY2(
+                IsGridLine(image.pixel(x, rowLine)),
+                qPrintable(QStringLiteral("%1: a seam at %2,%3").arg(name).arg(x).arg(rowLine)));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestScaling)
+#include "tst_scaling.moc"
