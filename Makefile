@@ -36,7 +36,7 @@ build:
 	cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
-	./$(BUILD_DIR)/src/stundenplan
+	./$(BUILD_DIR)/src/program/stundenplan
 
 # Both suites and the Windows stage run to the end and the figures are
 # printed even when a test fails; the exit status says whether anything failed.

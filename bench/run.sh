@@ -10,8 +10,8 @@ echo "Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), $(uname -sr)"
 echo
 
 echo "Libraries the program links:"
-readelf -d "$build/src/stundenplan" | sed -n 's/.*Shared library: \[\(.*\)\]/  \1/p'
-if readelf -d "$build/src/stundenplan" | grep -q Test; then
+readelf -d "$build/src/program/stundenplan" | sed -n 's/.*Shared library: \[\(.*\)\]/  \1/p'
+if readelf -d "$build/src/program/stundenplan" | grep -q Test; then
     echo "  (links a test library: target missed)"
 fi
 echo
@@ -21,7 +21,7 @@ source "$(dirname "$0")/../tests/support/session.sh"
 trap stop_session EXIT
 start_session
 
-"$build/bench/startbench" "$runs" "stundenplan=$build/src/stundenplan" "baseline=$build/bench/baseline"
+"$build/bench/startbench" "$runs" "stundenplan=$build/src/program/stundenplan" "baseline=$build/bench/baseline"
 echo
 
 # The commands' instructions: commandcost writes one callgrind dump for each
