@@ -922,16 +922,20 @@ private:
 };
 
 // What a screen reader must read from a grid's children, row by row: the
-// cell's text and its role.
+// cell's text (nothing for blanks) and its role; an empty corner is a cell.
 QStringList ExpectedCells(const TStringGrid *grid)
 {
     QStringList cells;
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int col = 0; col < grid->ColCount(); ++col)
-            cells << grid->Cells(col, row) + QLatin1Char('|') +
-                         (col == 0   ? QStringLiteral("row header")
-                          : row == 0 ? QStringLiteral("column header")
-                                     : QStringLiteral("cell"));
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            const QString text = grid->Cells(col, row).trimmed();
+            const bool header = (col == 0 || row == 0) && !(col == 0 && row == 0 && text.isEmpty());
+            cells << text + QLatin1Char('|') +
+                         (!header    ? QStringLiteral("cell")
+                          : col == 0 ? QStringLiteral("row header")
+                                     : QStringLiteral("column header"));
+        }
+    }
     return cells;
 }
 
