@@ -339,13 +339,15 @@ class Session:
             subprocess.run(command, check=True)
             # Orca does not log every click.
             return r"^\^{5} PROCESS OBJECT EVENT mouse:button:1r", 1, 1.5
-        key = action
+        key = "ctrl+c" if words[0] == "copy" else action
         if words[0] == "copy":
-            # An empty clipboard first, so that what is read after Ctrl+C is
-            # what Ctrl+C put there. (xclip stays to serve it.)
-            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", check=True)
-            key = "ctrl+c"
-        subprocess.run(["xdotool", "key", key], check=True)
+            # As a hand does it, Control held until C is up: xdotool's
+            # ctrl+c lets go of Control first, and Orca, which may hear of
+            # the new clipboard only after C's release, would take it for
+            # no copy and stay silent.
+            subprocess.run(["xdotool", "keydown", "ctrl", "key", "c", "keyup", "ctrl"], check=True)
+        else:
+            subprocess.run(["xdotool", "key", key], check=True)
         self.key_events += 2 * (key.count("+") + 1)
         return r"^\^{5} PROCESS ATSPI_KEY_RELEASED_EVENT", key.count("+") + 1, STEP_TIMEOUT
 
@@ -357,16 +359,11 @@ class Session:
     def clipboard_table(self):
         """The timetable as Ctrl+C copied it: 8 rows of 5 lessons (a letter,
         a blank, or nothing before the first command), tab between cells,
-        CR LF after each row."""
-        copied = ""
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while time.monotonic() < deadline:
-            copied = subprocess.run(
-                ["xclip", "-o", "-selection", "clipboard"], capture_output=True
-            ).stdout.decode("utf-8", "replace")
-            if copied:
-                break
-            time.sleep(0.05)
+        CR LF after each row. Nothing else in the session takes the
+        clipboard; that it has changed, the step has heard from Orca."""
+        copied = subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], capture_output=True
+        ).stdout.decode("utf-8", "replace")
         rows = copied.split("\r\n")
         if len(rows) != PERIODS + 1 or rows[-1] != "":
             raise Failure("the copied timetable is not 8 rows ending in CR LF: %r" % copied)
