@@ -133,7 +133,6 @@ class Step:
         self.action = action
         self.expected = expected  # list of patterns, placeholders not yet filled
         self.said = []
-        self.latency = None
         self.problem = None  # None: not checked yet; "": as expected
 
     def needs_table(self):
@@ -168,9 +167,12 @@ def fill(expected, table):
             continue
 
         def lesson(match):
+            day, period = match.group(1), int(match.group(2))
+            if day not in DAYS or not 1 <= period <= PERIODS:
+                raise Failure("no lesson %s in the timetable" % match.group(0))
             if table is None:
                 raise Failure("no table copied for %s" % match.group(0))
-            return table[int(match.group(2)) - 1][DAYS.index(match.group(1))]
+            return table[period - 1][DAYS.index(day)]
 
         result.append(PLACEHOLDER.sub(lesson, pattern))
     return result
@@ -421,9 +423,8 @@ class Session:
                     step.said.append("(Orca logged no key release)")
                 if not quiet:
                     step.said.append("(Orca's log did not settle)")
-                if spoken and step.action.split()[0] not in ("copy",):
-                    step.latency = max(0.0, spoken[0][0] - moment)
-                    self.latencies.append(step.latency)
+                if spoken:
+                    self.latencies.append(max(0.0, spoken[0][0] - moment))
                 self.report_step(step, moment, spoken)
                 if step.action == "copy":
                     table = self.clipboard_table()
