@@ -58,18 +58,23 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return Grid()->Cells(m_cell.col, m_cell.row);
+        // A cell that shows nothing reads as empty: "Stundenplan löschen"
+        // blanks a lesson with a space, which a screen reader would say.
+        return Grid()->Cells(m_cell.col, m_cell.row).trimmed();
     }
     // Nobody edits a cell; its text changes only through the program.
     void setText(QAccessible::Text, const QString &) override {}
 
     QAccessible::Role role() const override
     {
-        if (m_cell.col == 0)
-            return QAccessible::RowHeader;
-        if (m_cell.row == 0)
-            return QAccessible::ColumnHeader;
-        return QAccessible::Cell;
+        if (m_cell.IsData())
+            return QAccessible::Cell;
+        // The corner heads the header row by its text ("Fächer"). Without
+        // one it is an empty cell, which a screen reader passes over, where
+        // it would announce an empty header by its role.
+        if (m_cell.col == 0 && m_cell.row == 0)
+            return text(QAccessible::Name).isEmpty() ? QAccessible::Cell : QAccessible::RowHeader;
+        return m_cell.col == 0 ? QAccessible::RowHeader : QAccessible::ColumnHeader;
     }
 
     QAccessible::State state() const override

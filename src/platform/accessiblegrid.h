@@ -1,7 +1,8 @@
 // What a screen reader sees of a TStringGrid: a table whose children are all
 // of the grid's cells, the fixed row and column and the corner included, each
-// named by its text and marked as column header (row 0), row header (column
-// 0, the corner too: it names the header row) or cell.
+// named by its text (a cell of blanks has none) and marked as column header
+// (row 0), row header (column 0, the corner too when it has a text: it names
+// the header row) or cell.
 //
 // Qt's own table interface leaves the corner out (an unnamed panel, so a
 // screen reader cannot read "Fächer"), and it creates a new header interface

@@ -661,12 +661,24 @@ private:
 // Puts the filter in place: before Qt's bridge registers its handler, so that
 // the handler is never reachable from the bus on its own, or, should the
 // bridge have come first, in its place.
-class FilterInstaller : public QObject
+class FilterInstaller : public QObject, public QAccessible::ActivationObserver
 {
 public:
+    // The watch for the bridge begins when accessibility comes on, which Qt's
+    // bridge announces just before it creates its objects. Without a screen
+    // reader that never happens, and no event of the run passes through here.
     explicit FilterInstaller(QApplication *application) : QObject(application)
     {
-        application->installEventFilter(this);
+        QAccessible::installActivationObserver(this);
+    }
+    ~FilterInstaller() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active && !m_watching) {
+            m_watching = true;
+            qApp->installEventFilter(this);
+        }
     }
 
 protected:
@@ -713,6 +725,7 @@ private:
     }
 
     AtSpiRequestFilter *m_filter = nullptr;
+    bool m_watching = false;
     bool m_registered = false;
     bool m_registering = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/resourceimage.h"
 #include "platform/accessiblegrid.h"
+#include "platform/accessiblewindow.h"
 #include "platform/atspifilter.h"
 #include "platform/lostdisplay.h"
 #include "platform/systemlook.h"
@@ -171,6 +172,7 @@ void TApplication::Initialize()
     QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
 
     InstallGridAccessibility();
+    InstallWindowAccessibility();
     // What lies outside the program: accessibility clients, and the display.
     InstallAtSpiRequestFilter();
     InstallLostDisplayHandler(ExitFailure);

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QRegularExpression>
 
 #include <climits>
 
@@ -78,12 +79,16 @@ void TestAccessibility::everyCellIsRead_data()
                                            std::tuple{"tstatistik", Subjects + 1, 2}}) {
         for (int row = 0; row < rows; ++row) {
             for (int col = 0; col < cols; ++col) {
-                const QAccessible::Role role = col == 0   ? QAccessible::RowHeader
-                                               : row == 0 ? QAccessible::ColumnHeader
-                                                          : QAccessible::Cell;
+                const QString text = ShownAtStart(QString::fromLatin1(grid), col, row);
+                // An empty corner is no header: a screen reader would name it
+                // by its role.
+                const bool corner = col == 0 && row == 0;
+                const QAccessible::Role role = corner && text.isEmpty() ? QAccessible::Cell
+                                               : col == 0               ? QAccessible::RowHeader
+                                               : row == 0               ? QAccessible::ColumnHeader
+                                                                        : QAccessible::Cell;
                 QTest::addRow("%s (%d,%d)", grid, col, row)
-                    << QString::fromLatin1(grid) << col << row
-                    << ShownAtStart(QString::fromLatin1(grid), col, row) << int(role);
+                    << QString::fromLatin1(grid) << col << row << text << int(role);
             }
         }
     }
@@ -128,14 +133,22 @@ void TestAccessibility::lessonsAreReadAfterEachCommand()
     TStringGrid *grid = fstundenplan->tstundenplan;
     QAccessibleTableInterface *table = Table(grid)->tableInterface();
     QVERIFY(table);
+    // Each lesson is read as the grid shows it: a letter, or nothing where
+    // "Stundenplan löschen" has written a blank.
     for (TButton *command : {fstundenplan->bstundenplan, fstundenplan->bstundenplan_leeren,
                              fstundenplan->bstundenplan}) {
         QTest::mouseClick(command, Qt::LeftButton);
+        const bool cleared = command == fstundenplan->bstundenplan_leeren;
         for (int d = 1; d <= Days; ++d) {
             for (int p = 1; p <= Periods; ++p) {
                 const QString lesson = grid->Cells(d, p);
-                QVERIFY(!lesson.isEmpty());
-                QCOMPARE(table->cellAt(p - 1, d - 1)->text(QAccessible::Name), lesson);
+                if (cleared)
+                    QCOMPARE(lesson, QStringLiteral(" "));
+                else
+                    QVERIFY2(QRegularExpression("^[A-J]$").match(lesson).hasMatch(),
+                             qPrintable(lesson));
+                QCOMPARE(table->cellAt(p - 1, d - 1)->text(QAccessible::Name),
+                         cleared ? QString() : lesson);
             }
         }
     }

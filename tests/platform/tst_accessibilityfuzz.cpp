@@ -15,6 +15,10 @@
 // a run and STUNDENPLAN_A11Y_REQUESTS to change its length. Each request is
 // written to the file named by STUNDENPLAN_A11Y_LOG before it is sent, so
 // that a crash leaves the request that caused it behind.
+//
+// With the bridge on, a command must cost what it costs without: one paint
+// of the grid it writes, and one accessibility event for all its cells.
+#include "paintcounter.h"
 #include "programrun.h"
 
 #include <QAccessible>
@@ -922,16 +926,20 @@ private:
 };
 
 // What a screen reader must read from a grid's children, row by row: the
-// cell's text and its role.
+// cell's text (nothing for blanks) and its role; an empty corner is a cell.
 QStringList ExpectedCells(const TStringGrid *grid)
 {
     QStringList cells;
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int col = 0; col < grid->ColCount(); ++col)
-            cells << grid->Cells(col, row) + QLatin1Char('|') +
-                         (col == 0   ? QStringLiteral("row header")
-                          : row == 0 ? QStringLiteral("column header")
-                                     : QStringLiteral("cell"));
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            const QString text = grid->Cells(col, row).trimmed();
+            const bool header = (col == 0 || row == 0) && !(col == 0 && row == 0 && text.isEmpty());
+            cells << text + QLatin1Char('|') +
+                         (!header    ? QStringLiteral("cell")
+                          : col == 0 ? QStringLiteral("row header")
+                                     : QStringLiteral("column header"));
+        }
+    }
     return cells;
 }
 
@@ -985,6 +993,8 @@ class TestAccessibilityFuzz : public QObject
 private slots:
     void init();
     void cleanup();
+    void commandsWithAccessibilityOn_data();
+    void commandsWithAccessibilityOn();
     void outsideClient();
     void requestsQtMishandled_data();
     void requestsQtMishandled();
@@ -1019,6 +1029,75 @@ QString TestAccessibilityFuzz::AccessibilityBus()
     if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
         return {};
     return address.arguments().at(0).toString();
+}
+
+namespace {
+
+// The accessibility events Qt sends about one widget, counted where Qt hands
+// them to the bridge.
+QObject *CountedObject = nullptr;
+int CountedEvents = 0;
+
+void CountEvent(QAccessibleEvent *event)
+{
+    if (event->object() == CountedObject)
+        ++CountedEvents;
+}
+
+} // namespace
+
+void TestAccessibilityFuzz::commandsWithAccessibilityOn_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("paints");
+    QTest::addColumn<int>("events");
+
+    QTest::newRow("generate") << ""
+                              << "bstundenplan"
+                              << "tstundenplan" << 1 << 1;
+    QTest::newRow("generate again") << "bstundenplan"
+                                    << "bstundenplan"
+                                    << "tstundenplan" << 1 << 1;
+    QTest::newRow("clear") << "bstundenplan"
+                           << "bstundenplan_leeren"
+                           << "tstundenplan" << 1 << 1;
+    QTest::newRow("statistics clear") << ""
+                                      << "bstatistik_leeren"
+                                      << "tstatistik" << 0 << 0;
+}
+
+void TestAccessibilityFuzz::commandsWithAccessibilityOn()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, command);
+    QFETCH(QString, grid);
+    QFETCH(int, paints);
+    QFETCH(int, events);
+    // The bridge comes on once the event loop has run.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    if (!before.isEmpty())
+        fstundenplan->findChild<QAbstractButton *>(before)->click();
+    auto *written = fstundenplan->findChild<TStringGrid *>(grid);
+    // A screen reader has read the grid, so that its cells have interfaces
+    // that events could be sent for.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(written);
+    for (int i = 0; i < table->childCount(); ++i)
+        QVERIFY(table->child(i)->isValid());
+
+    PaintCounter painted;
+    QTest::qWait(50); // every paint from showing the window and from before
+    written->viewport()->installEventFilter(&painted);
+    CountedObject = written;
+    CountedEvents = 0;
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(CountEvent);
+    fstundenplan->findChild<QAbstractButton *>(command)->click();
+    QTest::qWait(50);
+    QAccessible::installUpdateHandler(previous);
+    CountedObject = nullptr;
+    QCOMPARE(painted.paints, paints);
+    QCOMPARE(CountedEvents, events);
 }
 
 void TestAccessibilityFuzz::outsideClient()

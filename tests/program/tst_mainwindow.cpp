@@ -215,7 +215,7 @@ void TestMainWindow::controls_data()
                             << "Stundenplan für Kim Platzhalter";
     QTest::newRow("tstundenplan") << "tstundenplan"
                                   << "TStringGrid" << QRect(31, 55, 401, 209) << QString()
-                                  << "Stundenplan";
+                                  << "Stundenplan für Kim Platzhalter";
     QTest::newRow("BitBtn1") << "BitBtn1"
                              << "TBitBtn" << QRect(312, 464, 120, 27) << "&Close"
                              << "Close";
@@ -718,13 +718,38 @@ void TestMainWindow::accessibility()
 {
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(fstundenplan);
     QVERIFY(window);
-    QStringList names;
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Stundenplan"));
+    // What a screen reader announces of each control: its name once, its
+    // role; the window's own name is not repeated by the control that has
+    // the focus when the window opens.
+    const QList<std::pair<QString, QAccessible::Role>> expected{
+        {"Stundenplan für Kim Platzhalter", QAccessible::StaticText},
+        {"Stundenplan für Kim Platzhalter", QAccessible::Table},
+        {"Close", QAccessible::Button},
+        {"Stundenplan erzeugen", QAccessible::Button},
+        {"Statistik", QAccessible::Button},
+        {"Stundenplan löschen", QAccessible::Button},
+        {"Statistik löschen", QAccessible::Button},
+        {"Statistik", QAccessible::Table}};
+    QList<std::pair<QString, QAccessible::Role>> children;
     for (int i = 0; i < window->childCount(); ++i)
-        names << window->child(i)->text(QAccessible::Name);
-    for (const char *expected :
-         {"Stundenplan für Kim Platzhalter", "Stundenplan", "Close", "Stundenplan erzeugen",
-          "Statistik", "Stundenplan löschen", "Statistik löschen"})
-        QVERIFY2(names.contains(expected), qPrintable(names.join(", ")));
+        children.append({window->child(i)->text(QAccessible::Name), window->child(i)->role()});
+    QCOMPARE(children, expected);
+    // The title labels the timetable, so that a screen reader takes the two
+    // for one.
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(fstundenplan->lthema);
+    QAccessibleInterface *timetable =
+        QAccessible::queryAccessibleInterface(fstundenplan->tstundenplan);
+    const auto labels = timetable->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first, title);
+    // Close tells its access key, which screen readers read as its shortcut.
+    QAccessibleInterface *close = QAccessible::queryAccessibleInterface(fstundenplan->BitBtn1);
+    QAccessibleActionInterface *actions = close->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+             QStringList{"Alt+C"});
 
     RandomSource::Global().Seed(1);
     Click(fstundenplan->bstundenplan);

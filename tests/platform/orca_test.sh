@@ -1,0 +1,114 @@
+#!/bin/bash
+# Orca, the screen reader, reads the program: the steps of orca_steps.txt
+# (keys, clicks, and what Orca must say after each) run against the real
+# program under Orca, headless, in a session of its own.
+#
+#   orca_test.sh ORCA PROGRAM NOFORM-PROGRAM [STEPS-FILE]
+#
+# The session (session.sh, a11ysession.sh) has its own X server, session
+# bus, accessibility bus and registry, a window manager (openbox: it makes
+# the program's window active, and Orca presents only active windows), and
+# a private HOME: there ALSA's default device is "type null" and
+# speech-dispatcher, which Orca starts, synthesises with espeak-ng into it,
+# so speech goes nowhere; Orca's debug file records every utterance.
+# orca_driver.py starts Orca (through orca_wrapper.py) and the programs,
+# sends the keys and compares what Orca said.
+#
+# Every process started here carries ORCA_SESSION_MARK (unique to this run)
+# in its environment, and so does everything those start (D-Bus activation,
+# speech-dispatcher, which detaches itself); at the end exactly the
+# processes with this mark are ended, nothing else on the machine. Should
+# the script be killed outright, speech-dispatcher ends by itself 5 s after
+# its last client, and the rest with the X server and the session bus.
+#
+# ORCA_TEST_LOGS=DIR keeps Orca's debug files and the session's logs there.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+orca=$1
+program=$2
+noform=$3
+steps=${4:-$here/orca_steps.txt}
+
+source "$here/../support/session.sh"
+source "$here/../support/a11ysession.sh"
+
+a11y_pids=()
+mark=
+
+# The processes that carry this session's mark. Only shell built-ins read
+# the environments, so that no helper of this script is among them.
+marked_pids() {
+    local entry pid var
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        [ "$pid" = $$ ] && continue
+        while IFS= read -r -d '' var; do
+            if [ "$var" = "ORCA_SESSION_MARK=$mark" ]; then
+                echo "$pid"
+                break
+            fi
+        done 2>/dev/null <"$entry/environ"
+    done
+}
+
+end_marked() {
+    local pids pid
+    [ -n "$mark" ] || return 0
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        pids=$(marked_pids)
+        [ -z "$pids" ] && return 0
+        for pid in $pids; do kill "$pid" 2>/dev/null; done
+        sleep 0.2
+    done
+    for pid in $(marked_pids); do kill -9 "$pid" 2>/dev/null; done
+}
+
+cleanup() {
+    stop_a11y
+    end_marked
+    if [ -n "${ORCA_TEST_LOGS:-}" ] && [ -n "${session_dir:-}" ]; then
+        mkdir -p "$ORCA_TEST_LOGS" && cp "$session_dir"/*.log* "$session_dir"/*.out \
+            "$session_dir"/*.err "$ORCA_TEST_LOGS"/ 2>/dev/null
+    fi
+    stop_session
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL (orca): $*" >&2
+    exit 1
+}
+
+mark=orca-test.$$.$(date +%s%N)
+export ORCA_SESSION_MARK=$mark
+start_session || fail "no X server or session bus"
+
+# Nothing of the caller's desktop: home, configuration and data are private.
+export HOME=$session_dir/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+unset SESSION_MANAGER QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+# Orca reads one GSettings key; without dconf it would complain.
+export GSETTINGS_BACKEND=memory
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
+AudioOutputMethod "alsa"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "en"
+EOF
+cp /etc/speech-dispatcher/modules/espeak-ng.conf "$XDG_CONFIG_HOME/speech-dispatcher/modules/"
+
+openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "the window manager did not start"
+start_a11y || fail "cannot switch accessibility on"
+
+python3 "$here/orca_driver.py" --orca "$orca" --wrapper "$here/orca_wrapper.py" --dir "$session_dir" \
+    --program stundenplan="$program" --program stundenplan_noform="$noform" "$steps"
