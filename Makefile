@@ -38,8 +38,9 @@ build:
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
 
-# Both suites and the Windows stage run to the end and the figures are
-# printed even when a test fails; the exit status says whether anything failed.
+# Both suites, the Windows stage and the Debian 13 stage run to the end and
+# the figures are printed even when a test fails; the exit status says
+# whether anything failed.
 test:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
@@ -50,11 +51,13 @@ test:
 	ctest --preset default -j $(JOBS) || failed=1; \
 	ctest --preset sanitize -j $(JOBS) || failed=1; \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
+	$(MAKE) --no-print-directory test-debian13 || failed=1; \
 	echo "Figures from the tests:"; \
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | \
 		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
 	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
+	cat $(DEBIAN13_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
 	if [ $$failed = 0 ]; then echo "All tests passed."; else echo "Some tests FAILED (see above)."; fi; \
 	exit $$failed
@@ -72,8 +75,11 @@ package: build
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
+# The Debian 13 root stays (make clean-debian13 removes it).
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
 
 # The Windows build and its stage in `make test`.
 include windows.mk
+# The Debian 13 stage in `make test`.
+include debian13.mk

@@ -1,27 +1,3 @@
-// The faults of Qt 6.4.2 (src/gui/accessible/linux/atspiadaptor.cpp) that
-// the filter stands in front of, each of which ended the program:
-// - AtSpiAdaptor::handleMessage reads a second argument of every
-//   org.freedesktop.DBus.Properties call, as the property name of Get or Set;
-//   GetAll and any call with fewer arguments read past the argument list.
-//   It also turns Get of any name into a call of "Get" + name, a method.
-// - The interface handlers (accessibleInterface, actionInterface,
-//   tableInterface, textInterface, ...) read the arguments they expect
-//   without looking at the message's signature: a call with too few
-//   arguments reads past the list.
-// - tableInterface dereferences cellAt() unchecked (GetRowExtentAt,
-//   GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex), and works on
-//   tableInterface() of any object that has a table cell interface, where
-//   it is null.
-// - editableTextInterface serves every object, with text or not, and edits
-//   or pads a copy of its value with the offsets and length given (CutText,
-//   DeleteText: crash; InsertText: gigabytes, no answer).
-// - valueInterface takes the value of the SetCurrentValue method from a
-//   third argument, which only Properties.Set has.
-// - applicationInterface never answers Properties.Set of the application's
-//   Id: the caller hangs until its time-out.
-// Qt's table interfaces (src/widgets/accessible/itemviews.cpp) made an
-// interface for any child index asked for; our grids have their own now
-// (accessiblegrid.h).
 #include "platform/atspifilter.h"
 
 #include <QAccessible>
@@ -33,11 +9,14 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
+#include <QVersionNumber>
+#include <QXmlStreamReader>
 
 #include <array>
-#include <optional>
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +29,7 @@ const QString NullPath = QStringLiteral("/org/a11y/atspi/null");
 
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString AtSpiPrefix = QStringLiteral("org.a11y.atspi.");
 
 // An AT-SPI object reference, D-Bus type (so): bus name and object path.
 struct ObjectReference
@@ -80,190 +60,182 @@ Q_DECLARE_METATYPE(ObjectReference)
 
 namespace {
 
-enum class Iface { Accessible, Application, Component, Action, Text, EditableText, Value, Table };
-
-struct InterfaceName
+// The version of the Qt library the program runs with, which need not be
+// the one it was built with.
+int RunningQt()
 {
-    Iface iface;
-    const char *name;
-};
-
-constexpr std::array<InterfaceName, 8> InterfaceNames{{
-    {Iface::Accessible, "org.a11y.atspi.Accessible"},
-    {Iface::Application, "org.a11y.atspi.Application"},
-    {Iface::Component, "org.a11y.atspi.Component"},
-    {Iface::Action, "org.a11y.atspi.Action"},
-    {Iface::Text, "org.a11y.atspi.Text"},
-    {Iface::EditableText, "org.a11y.atspi.EditableText"},
-    {Iface::Value, "org.a11y.atspi.Value"},
-    {Iface::Table, "org.a11y.atspi.Table"},
-}};
-
-std::optional<Iface> InterfaceFromName(const QString &name)
-{
-    for (const InterfaceName &entry : InterfaceNames)
-        if (name == QLatin1String(entry.name))
-            return entry.iface;
-    return std::nullopt;
+    static const int version = [] {
+        const QVersionNumber number = QVersionNumber::fromString(QLatin1String(qVersion()));
+        return QT_VERSION_CHECK(number.majorVersion(), number.minorVersion(),
+                                number.microVersion());
+    }();
+    return version;
 }
 
-// What must hold of a request's arguments before Qt may see it.
-enum class Check {
-    None,
-    ChildIndex,     // arg 0 is a child index
-    TableIndex,     // arg 0 is a child index, and the table has columns
-    TableCellIndex, // arg 0 is a data cell's index, counted row by row
-    TableCell,      // args 0, 1 are a data cell's row and column
-    TextOffset,     // arg 0 is an offset in the text
-    TextBoundary,   // arg 0 an offset, arg 1 a boundary type
-    TextRange,      // args 0, 1 are start and end offsets (end -1: the end)
-    TextSelection,  // arg 0 is an existing selection
-    TextSetSelection,
-    TextAttributes, // arg 0 an offset, and the attributes there are well formed
-    TextPoint,      // args 0, 1 a point, arg 2 the coordinate type
-    TextInsert,     // arg 0 a position, arg 1 the text, arg 2 its length
-    Answer,         // answered here, not by Qt
-};
-
-struct Method
+// The members and properties of the AT-SPI protocol (at-spi2-core's
+// description of it) on the interfaces that Qt's bridge serves, with the
+// argument types the protocol gives them. Qt reads the arguments it expects
+// from a message without looking at its signature.
+struct Member
 {
-    Iface iface;
-    const char *member;
+    const char *interface; // without "org.a11y.atspi."
+    const char *name;
     const char *signature;
-    Check check;
 };
 
-// The members that Qt's bridge implements, with the argument types that the
-// AT-SPI protocol gives them. Qt reads whatever arguments it expects from
-// the message, present or not: a member called with fewer arguments, or
-// arguments of another type, makes it read past the end of the argument list.
-constexpr Method Methods[] = {
-    {Iface::Accessible, "GetChildAtIndex", "i", Check::ChildIndex},
-    {Iface::Accessible, "GetChildren", "", Check::None},
-    {Iface::Accessible, "GetIndexInParent", "", Check::None},
-    {Iface::Accessible, "GetRelationSet", "", Check::None},
-    {Iface::Accessible, "GetRole", "", Check::None},
-    {Iface::Accessible, "GetRoleName", "", Check::None},
-    {Iface::Accessible, "GetLocalizedRoleName", "", Check::None},
-    {Iface::Accessible, "GetState", "", Check::None},
-    {Iface::Accessible, "GetAttributes", "", Check::None},
-    {Iface::Accessible, "GetApplication", "", Check::None},
-    {Iface::Accessible, "GetInterfaces", "", Check::None},
-    {Iface::Application, "GetLocale", "u", Check::None},
-    {Iface::Component, "Contains", "iiu", Check::None},
-    {Iface::Component, "GetAccessibleAtPoint", "iiu", Check::None},
-    {Iface::Component, "GetExtents", "u", Check::None},
-    {Iface::Component, "GetPosition", "u", Check::None},
-    {Iface::Component, "GetSize", "", Check::None},
-    {Iface::Component, "GetLayer", "", Check::None},
-    {Iface::Component, "GetMDIZOrder", "", Check::None},
-    {Iface::Component, "GrabFocus", "", Check::None},
-    {Iface::Component, "GetAlpha", "", Check::None},
-    {Iface::Component, "SetExtents", "iiiiu", Check::None},
-    {Iface::Component, "SetPosition", "iiu", Check::None},
-    {Iface::Component, "SetSize", "ii", Check::None},
-    {Iface::Action, "GetDescription", "i", Check::None},
-    {Iface::Action, "GetName", "i", Check::None},
-    {Iface::Action, "GetKeyBinding", "i", Check::None},
-    {Iface::Action, "GetActions", "", Check::None},
-    {Iface::Action, "DoAction", "i", Check::None},
-    {Iface::Text, "GetText", "ii", Check::TextRange},
-    {Iface::Text, "SetCaretOffset", "i", Check::TextOffset},
-    {Iface::Text, "GetTextBeforeOffset", "iu", Check::TextBoundary},
-    {Iface::Text, "GetTextAtOffset", "iu", Check::TextBoundary},
-    {Iface::Text, "GetTextAfterOffset", "iu", Check::TextBoundary},
-    {Iface::Text, "GetCharacterAtOffset", "i", Check::TextOffset},
-    {Iface::Text, "GetAttributeValue", "is", Check::TextAttributes},
-    {Iface::Text, "GetAttributes", "i", Check::TextAttributes},
-    {Iface::Text, "GetAttributeRun", "ib", Check::TextAttributes},
-    {Iface::Text, "GetDefaultAttributes", "", Check::None},
-    {Iface::Text, "GetDefaultAttributeSet", "", Check::None},
-    {Iface::Text, "GetCharacterExtents", "iu", Check::TextOffset},
-    {Iface::Text, "GetOffsetAtPoint", "iiu", Check::TextPoint},
-    {Iface::Text, "GetNSelections", "", Check::None},
-    {Iface::Text, "GetSelection", "i", Check::TextSelection},
-    {Iface::Text, "AddSelection", "ii", Check::TextRange},
-    {Iface::Text, "RemoveSelection", "i", Check::TextSelection},
-    {Iface::Text, "SetSelection", "iii", Check::TextSetSelection},
-    {Iface::Text, "GetRangeExtents", "iiu", Check::TextRange},
-    {Iface::Text, "GetBoundedRanges", "iiiiuuu", Check::None},
-    {Iface::EditableText, "SetTextContents", "s", Check::None},
-    {Iface::EditableText, "InsertText", "isi", Check::TextInsert},
-    {Iface::EditableText, "CopyText", "ii", Check::TextRange},
-    {Iface::EditableText, "CutText", "ii", Check::TextRange},
-    {Iface::EditableText, "DeleteText", "ii", Check::TextRange},
-    {Iface::EditableText, "PasteText", "i", Check::TextOffset},
-    // Qt reads the value of this form from a third argument, as if it had
-    // come through Properties.Set: answered here.
-    {Iface::Value, "SetCurrentValue", "d", Check::Answer},
-    {Iface::Table, "GetAccessibleAt", "ii", Check::None},
-    {Iface::Table, "GetIndexAt", "ii", Check::TableCell},
-    {Iface::Table, "GetRowAtIndex", "i", Check::TableIndex},
-    {Iface::Table, "GetColumnAtIndex", "i", Check::TableIndex},
-    {Iface::Table, "GetRowDescription", "i", Check::None},
-    {Iface::Table, "GetColumnDescription", "i", Check::None},
-    {Iface::Table, "GetRowExtentAt", "ii", Check::TableCell},
-    {Iface::Table, "GetColumnExtentAt", "ii", Check::TableCell},
-    {Iface::Table, "GetRowHeader", "i", Check::None},
-    {Iface::Table, "GetColumnHeader", "i", Check::None},
-    {Iface::Table, "GetSelectedRows", "", Check::None},
-    {Iface::Table, "GetSelectedColumns", "", Check::None},
-    {Iface::Table, "IsRowSelected", "i", Check::None},
-    {Iface::Table, "IsColumnSelected", "i", Check::None},
-    {Iface::Table, "IsSelected", "ii", Check::TableCell},
-    {Iface::Table, "AddRowSelection", "i", Check::None},
-    {Iface::Table, "AddColumnSelection", "i", Check::None},
-    {Iface::Table, "RemoveRowSelection", "i", Check::None},
-    {Iface::Table, "RemoveColumnSelection", "i", Check::None},
-    {Iface::Table, "GetRowColumnExtentsAtIndex", "i", Check::TableCellIndex},
+constexpr Member ProtocolMembers[] = {
+    {"Accessible", "GetChildAtIndex", "i"},
+    {"Accessible", "GetChildren", ""},
+    {"Accessible", "GetIndexInParent", ""},
+    {"Accessible", "GetRelationSet", ""},
+    {"Accessible", "GetRole", ""},
+    {"Accessible", "GetRoleName", ""},
+    {"Accessible", "GetLocalizedRoleName", ""},
+    {"Accessible", "GetState", ""},
+    {"Accessible", "GetAttributes", ""},
+    {"Accessible", "GetApplication", ""},
+    {"Accessible", "GetInterfaces", ""},
+    {"Application", "GetLocale", "u"},
+    {"Component", "Contains", "iiu"},
+    {"Component", "GetAccessibleAtPoint", "iiu"},
+    {"Component", "GetExtents", "u"},
+    {"Component", "GetPosition", "u"},
+    {"Component", "GetSize", ""},
+    {"Component", "GetLayer", ""},
+    {"Component", "GetMDIZOrder", ""},
+    {"Component", "GrabFocus", ""},
+    {"Component", "GetAlpha", ""},
+    {"Component", "SetExtents", "iiiiu"},
+    {"Component", "SetPosition", "iiu"},
+    {"Component", "SetSize", "ii"},
+    {"Component", "ScrollTo", "u"},
+    {"Component", "ScrollToPoint", "uii"},
+    {"Action", "GetDescription", "i"},
+    {"Action", "GetName", "i"},
+    {"Action", "GetLocalizedName", "i"},
+    {"Action", "GetKeyBinding", "i"},
+    {"Action", "GetActions", ""},
+    {"Action", "DoAction", "i"},
+    {"Text", "GetStringAtOffset", "iu"},
+    {"Text", "GetText", "ii"},
+    {"Text", "SetCaretOffset", "i"},
+    {"Text", "GetTextBeforeOffset", "iu"},
+    {"Text", "GetTextAtOffset", "iu"},
+    {"Text", "GetTextAfterOffset", "iu"},
+    {"Text", "GetCharacterAtOffset", "i"},
+    {"Text", "GetAttributeValue", "is"},
+    {"Text", "GetAttributes", "i"},
+    {"Text", "GetDefaultAttributes", ""},
+    {"Text", "GetCharacterExtents", "iu"},
+    {"Text", "GetOffsetAtPoint", "iiu"},
+    {"Text", "GetNSelections", ""},
+    {"Text", "GetSelection", "i"},
+    {"Text", "AddSelection", "ii"},
+    {"Text", "RemoveSelection", "i"},
+    {"Text", "SetSelection", "iii"},
+    {"Text", "GetRangeExtents", "iiu"},
+    {"Text", "GetBoundedRanges", "iiiiuuu"},
+    {"Text", "GetAttributeRun", "ib"},
+    {"Text", "GetDefaultAttributeSet", ""},
+    {"Text", "ScrollSubstringTo", "iiu"},
+    {"Text", "ScrollSubstringToPoint", "iiuii"},
+    {"EditableText", "SetTextContents", "s"},
+    {"EditableText", "InsertText", "isi"},
+    {"EditableText", "CopyText", "ii"},
+    {"EditableText", "CutText", "ii"},
+    {"EditableText", "DeleteText", "ii"},
+    {"EditableText", "PasteText", "i"},
+    {"Table", "GetAccessibleAt", "ii"},
+    {"Table", "GetIndexAt", "ii"},
+    {"Table", "GetRowAtIndex", "i"},
+    {"Table", "GetColumnAtIndex", "i"},
+    {"Table", "GetRowDescription", "i"},
+    {"Table", "GetColumnDescription", "i"},
+    {"Table", "GetRowExtentAt", "ii"},
+    {"Table", "GetColumnExtentAt", "ii"},
+    {"Table", "GetRowHeader", "i"},
+    {"Table", "GetColumnHeader", "i"},
+    {"Table", "GetSelectedRows", ""},
+    {"Table", "GetSelectedColumns", ""},
+    {"Table", "IsRowSelected", "i"},
+    {"Table", "IsColumnSelected", "i"},
+    {"Table", "IsSelected", "ii"},
+    {"Table", "AddRowSelection", "i"},
+    {"Table", "AddColumnSelection", "i"},
+    {"Table", "RemoveRowSelection", "i"},
+    {"Table", "RemoveColumnSelection", "i"},
+    {"Table", "GetRowColumnExtentsAtIndex", "i"},
+    {"TableCell", "GetRowColumnSpan", ""},
+    {"TableCell", "GetColumnHeaderCells", ""},
+    {"TableCell", "GetRowHeaderCells", ""},
+    {"Selection", "GetSelectedChild", "i"},
+    {"Selection", "SelectChild", "i"},
+    {"Selection", "DeselectSelectedChild", "i"},
+    {"Selection", "IsChildSelected", "i"},
+    {"Selection", "SelectAll", ""},
+    {"Selection", "ClearSelection", ""},
+    {"Selection", "DeselectChild", "i"},
 };
 
 struct Property
 {
-    Iface iface;
+    const char *interface;
     const char *name;
-    const char *signature;
     bool writable;
 };
 
-// The properties that Qt's bridge serves. Qt turns Properties.Get into a
-// call of "Get" + name, so a name that is not a property would reach one of
-// its methods with the property's name as the argument.
-constexpr Property Properties[] = {
-    {Iface::Accessible, "Name", "s", false},
-    {Iface::Accessible, "Description", "s", false},
-    {Iface::Accessible, "Parent", "(so)", false},
-    {Iface::Accessible, "ChildCount", "i", false},
-    {Iface::Application, "ToolkitName", "s", false},
-    {Iface::Application, "Version", "s", false},
-    {Iface::Application, "Id", "i", true},
-    {Iface::Action, "NActions", "i", false},
-    {Iface::Text, "CharacterCount", "i", false},
-    {Iface::Text, "CaretOffset", "i", false},
-    {Iface::Value, "MinimumValue", "d", false},
-    {Iface::Value, "MaximumValue", "d", false},
-    {Iface::Value, "MinimumIncrement", "d", false},
-    {Iface::Value, "CurrentValue", "d", true},
-    {Iface::Table, "NRows", "i", false},
-    {Iface::Table, "NColumns", "i", false},
-    {Iface::Table, "Caption", "(so)", false},
-    {Iface::Table, "Summary", "(so)", false},
-    {Iface::Table, "NSelectedRows", "i", false},
-    {Iface::Table, "NSelectedColumns", "i", false},
+constexpr Property ProtocolProperties[] = {
+    {"Accessible", "Name", false},
+    {"Accessible", "Description", false},
+    {"Accessible", "Parent", false},
+    {"Accessible", "ChildCount", false},
+    {"Accessible", "Locale", false},
+    {"Accessible", "AccessibleId", false},
+    {"Accessible", "HelpText", false},
+    {"Application", "ToolkitName", false},
+    {"Application", "Version", false},
+    {"Application", "AtspiVersion", false},
+    {"Application", "Id", true},
+    {"Action", "NActions", false},
+    {"Text", "CharacterCount", false},
+    {"Text", "CaretOffset", false},
+    {"Value", "MinimumValue", false},
+    {"Value", "MaximumValue", false},
+    {"Value", "MinimumIncrement", false},
+    {"Value", "CurrentValue", true},
+    {"Value", "Text", false},
+    {"Table", "NRows", false},
+    {"Table", "NColumns", false},
+    {"Table", "Caption", false},
+    {"Table", "Summary", false},
+    {"Table", "NSelectedRows", false},
+    {"Table", "NSelectedColumns", false},
+    {"TableCell", "ColumnSpan", false},
+    {"TableCell", "Position", false},
+    {"TableCell", "RowSpan", false},
+    {"TableCell", "Table", false},
+    {"Selection", "NSelectedChildren", false},
 };
 
-const Method *FindMethod(Iface iface, const QString &member)
+// The AT-SPI interface's short name ("Table" for "org.a11y.atspi.Table"), or
+// an empty string for any other interface.
+QString ShortName(const QString &interface)
 {
-    for (const Method &method : Methods)
-        if (method.iface == iface && member == QLatin1String(method.member))
-            return &method;
+    return interface.startsWith(AtSpiPrefix) ? interface.mid(AtSpiPrefix.size()) : QString();
+}
+
+const Member *FindMember(const QString &interface, const QString &name)
+{
+    for (const Member &member : ProtocolMembers)
+        if (interface == QLatin1String(member.interface) && name == QLatin1String(member.name))
+            return &member;
     return nullptr;
 }
 
-const Property *FindProperty(Iface iface, const QString &name)
+const Property *FindProperty(const QString &interface, const QString &name)
 {
-    for (const Property &property : Properties)
-        if (property.iface == iface && name == QLatin1String(property.name))
+    for (const Property &property : ProtocolProperties)
+        if (interface == QLatin1String(property.interface) && name == QLatin1String(property.name))
             return &property;
     return nullptr;
 }
@@ -293,149 +265,352 @@ QString PathOf(QAccessibleInterface *iface)
     return AccessiblePath + QLatin1Char('/') + QString::number(QAccessible::uniqueId(iface));
 }
 
-// Whether the object offers the interface. Qt's handlers for EditableText and
-// Table do not check this: they work on whatever object the path names and
-// dereference the missing interface.
-bool Offers(QAccessibleInterface *iface, Iface which, const QString &path)
+// What a request asks for, as Qt's bridge reads it: for a call of
+// org.freedesktop.DBus.Properties, the AT-SPI interface is its first
+// argument and Qt calls the member Get, Set or GetAll + its second one.
+struct Request
 {
-    switch (which) {
-    case Iface::Accessible:
-    case Iface::Component:
-    case Iface::Action:
-        return true;
-    case Iface::Application:
-        return path == RootPath;
-    case Iface::Text:
-        return iface->textInterface();
-    case Iface::EditableText:
-        return iface->editableTextInterface() && iface->textInterface();
-    case Iface::Value:
-        return iface->valueInterface();
-    case Iface::Table:
-        return iface->tableInterface();
+    const QDBusMessage &message;
+    QAccessibleInterface *iface; // null where Qt finds no object at the path
+    bool properties;
+    QString interface; // short AT-SPI name, or empty
+    QString member;    // the member named in the header
+    QString property;  // for Properties.Get and Set: the property's name
+    QVariantList args;
+
+    int Int(int n) const { return args.value(n).toInt(); }
+    bool Calls(const char *anInterface, std::initializer_list<const char *> members) const
+    {
+        if (properties || interface != QLatin1String(anInterface))
+            return false;
+        for (const char *name : members)
+            if (member == QLatin1String(name))
+                return true;
+        return false;
     }
-    return false;
+};
+
+// What the filter does with a request.
+struct Outcome
+{
+    enum Kind {
+        Pass,         // Qt answers it
+        Refuse,       // a D-Bus error answers it
+        AnswerGetAll, // the filter answers Properties.GetAll, Qt never sees it
+        AnswerAfterQt // Qt handles it, the filter sends the (empty) answer
+    };
+    Kind kind = Pass;
+    QDBusError::ErrorType error = QDBusError::InvalidArgs;
+    QString why;
+};
+
+Outcome Refuse(QDBusError::ErrorType error, const QString &why)
+{
+    return {Outcome::Refuse, error, why};
 }
 
-int IntArg(const QDBusMessage &message, int n)
+// The text offsets and ranges of an object with text.
+bool IsOffset(QAccessibleInterface *iface, int offset)
 {
-    return message.arguments().at(n).toInt();
+    return offset >= 0 && offset <= iface->textInterface()->characterCount();
 }
 
-// The actions that Qt's bridge lists for an object.
-QStringList ActionNames(QAccessibleInterface *iface)
-{
-    QStringList names;
-    if (QAccessibleActionInterface *actions = iface->actionInterface())
-        names = actions->actionNames();
-    if (iface->valueInterface()) {
-        for (const QString &step : {QAccessibleActionInterface::increaseAction(),
-                                    QAccessibleActionInterface::decreaseAction()})
-            if (!names.contains(step))
-                names << step;
-    }
-    return names;
-}
+// The guards, one for each fault of the table below. Each looks only at the
+// requests of its fault and passes on everything else.
 
-// Returns an empty string when the request may go to Qt, or else why not.
-QString Refusal(QAccessibleInterface *iface, const Method &method, const QDBusMessage &message)
+Outcome PropertiesWithoutName(const Request &request)
 {
-    const QString outOfRange = QStringLiteral("argument out of range");
-    QAccessibleTableInterface *table = iface->tableInterface();
-    QAccessibleTextInterface *text = iface->textInterface();
-    const int count = text ? text->characterCount() : 0;
-    auto isOffset = [count](int offset) { return offset >= 0 && offset <= count; };
-    switch (method.check) {
-    case Check::None:
-    case Check::Answer:
+    if (!request.properties || !request.iface || request.args.size() >= 2)
         return {};
-    case Check::ChildIndex: {
-        // Qt's item views make an interface for any index they are asked
-        // for, past the last child too, and keep it for good.
-        const int index = IntArg(message, 0);
-        return index >= 0 && index < iface->childCount() ? QString() : outOfRange;
+    if (request.member == QLatin1String("GetAll") &&
+        request.message.signature() == QLatin1String("s"))
+        return {Outcome::AnswerGetAll, {}, {}};
+    return Refuse(QDBusError::InvalidArgs,
+                  QStringLiteral("an interface and a property name are needed"));
+}
+
+Outcome ProtocolSignature(const Request &request)
+{
+    QString wanted;
+    if (request.properties) {
+        if (request.member == QLatin1String("Get"))
+            wanted = QStringLiteral("ss");
+        else if (request.member == QLatin1String("Set"))
+            wanted = QStringLiteral("ssv");
+        else if (request.member == QLatin1String("GetAll"))
+            wanted = QStringLiteral("s");
+        else
+            return {};
+    } else if (const Member *member = FindMember(request.interface, request.member)) {
+        wanted = QLatin1String(member->signature);
+    } else {
+        return {};
     }
-    case Check::TableIndex: {
-        // Qt takes a row header's row as the index modulo the column count.
-        const int index = IntArg(message, 0);
-        if (table->columnCount() <= 0)
-            return QStringLiteral("the table has no columns");
-        return index >= 0 && index < iface->childCount() ? QString() : outOfRange;
-    }
-    case Check::TableCellIndex: {
-        // Qt dereferences cellAt() for the index's row and column unchecked.
-        const qint64 index = IntArg(message, 0);
-        const qint64 cells = qint64(table->rowCount()) * table->columnCount();
-        if (index < 0 || index >= cells)
-            return outOfRange;
-        const int columns = table->columnCount();
-        QAccessibleInterface *cell = table->cellAt(int(index / columns), int(index % columns));
-        return cell && cell->tableCellInterface() ? QString() : outOfRange;
-    }
-    case Check::TableCell: {
-        // Qt dereferences cellAt() and its cell interface unchecked.
-        const int row = IntArg(message, 0);
-        const int column = IntArg(message, 1);
+    if (request.message.signature() == wanted)
+        return {};
+    return Refuse(QDBusError::InvalidArgs,
+                  QStringLiteral("expected arguments of type '%1'").arg(wanted));
+}
+
+Outcome NotAProperty(const Request &request)
+{
+    if (!request.properties || request.member == QLatin1String("GetAll"))
+        return {};
+    if (request.member != QLatin1String("Get") && request.member != QLatin1String("Set"))
+        return Refuse(QDBusError::UnknownMethod, QStringLiteral("no such member"));
+    if (request.interface.isEmpty() || FindProperty(request.interface, request.property))
+        return {};
+    return Refuse(QDBusError::UnknownProperty,
+                  QStringLiteral("no property %1").arg(request.property));
+}
+
+Outcome SetterCalledAsMethod(const Request &request)
+{
+    if (request.properties || !request.member.startsWith(QLatin1String("Set")) ||
+        FindMember(request.interface, request.member) ||
+        !FindProperty(request.interface, request.member.mid(3)))
+        return {};
+    return Refuse(QDBusError::UnknownMethod,
+                  QStringLiteral("%1 is a property").arg(request.member.mid(3)));
+}
+
+Outcome TableOfACell(const Request &request)
+{
+    if (request.interface != QLatin1String("Table") || !request.iface ||
+        request.iface->tableInterface())
+        return {};
+    return Refuse(QDBusError::UnknownInterface, QStringLiteral("the object is no table"));
+}
+
+Outcome CellThatDoesNotExist(const Request &request)
+{
+    if (!request.iface || !request.iface->tableInterface())
+        return {};
+    QAccessibleTableInterface *table = request.iface->tableInterface();
+    auto isCell = [table](qint64 row, qint64 column) {
         if (row < 0 || column < 0 || row >= table->rowCount() || column >= table->columnCount())
-            return outOfRange;
-        QAccessibleInterface *cell = table->cellAt(row, column);
-        return cell && cell->tableCellInterface() ? QString() : outOfRange;
+            return false;
+        QAccessibleInterface *cell = table->cellAt(int(row), int(column));
+        return cell && cell->tableCellInterface();
+    };
+    bool exists = true;
+    if (request.Calls("Table", {"GetRowExtentAt", "GetColumnExtentAt", "IsSelected"})) {
+        exists = isCell(request.Int(0), request.Int(1));
+    } else if (request.Calls("Table", {"GetRowColumnExtentsAtIndex"})) {
+        const qint64 index = request.Int(0);
+        const int columns = table->columnCount();
+        exists = columns > 0 && index >= 0 && isCell(index / columns, index % columns);
     }
-    // Qt passes text offsets on unchecked; for a range it asks for the
-    // extent of every character between start and end, however far apart.
-    case Check::TextOffset:
-        return isOffset(IntArg(message, 0)) ? QString() : outOfRange;
-    case Check::TextBoundary:
-        return isOffset(IntArg(message, 0)) && message.arguments().at(1).toUInt() <= 6 ? QString()
-                                                                                       : outOfRange;
-    case Check::TextRange: {
-        const int start = IntArg(message, 0);
-        const int end = IntArg(message, 1);
-        return isOffset(start) && (end == -1 || (isOffset(end) && end >= start)) ? QString()
-                                                                                 : outOfRange;
-    }
-    case Check::TextSelection: {
-        const int n = IntArg(message, 0);
-        return n >= 0 && n < text->selectionCount() ? QString() : outOfRange;
-    }
-    case Check::TextSetSelection: {
-        const int n = IntArg(message, 0);
-        const int start = IntArg(message, 1);
-        const int end = IntArg(message, 2);
-        return n >= 0 && n <= text->selectionCount() && isOffset(start) && isOffset(end) &&
-                       start <= end
-                   ? QString()
-                   : outOfRange;
-    }
-    case Check::TextAttributes: {
-        // Qt splits each "name:value" attribute and reads both halves.
-        const int offset = IntArg(message, 0);
-        if (!isOffset(offset))
-            return outOfRange;
-        int start = 0, end = 0;
-        const QStringList attributes =
-            text->attributes(offset, &start, &end).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString &attribute : attributes)
-            if (attribute.split(QLatin1Char(':'), Qt::SkipEmptyParts).size() < 2)
-                return QStringLiteral("the text's attributes cannot be read");
+    return exists ? Outcome{} : Refuse(QDBusError::InvalidArgs, QStringLiteral("no such cell"));
+}
+
+Outcome TableWithoutColumns(const Request &request)
+{
+    if (!request.Calls("Table", {"GetRowAtIndex"}) || !request.iface ||
+        !request.iface->tableInterface() || request.iface->tableInterface()->columnCount() > 0)
         return {};
-    }
-    case Check::TextPoint:
-        // Qt uses the object's window for window coordinates without asking
-        // whether it has one.
-        return message.arguments().at(2).toUInt() != 1 || iface->window()
-                   ? QString()
-                   : QStringLiteral("the object has no window");
-    case Check::TextInsert: {
-        // Qt cuts or pads the text to the length given, however large.
-        const int length = IntArg(message, 2);
-        return isOffset(IntArg(message, 0)) && length >= 0 &&
-                       length <= message.arguments().at(1).toString().size()
-                   ? QString()
-                   : outOfRange;
-    }
-    }
+    return Refuse(QDBusError::InvalidArgs, QStringLiteral("the table has no columns"));
+}
+
+Outcome EditingWithoutEditableText(const Request &request)
+{
+    if (request.interface != QLatin1String("EditableText") || !request.iface ||
+        (request.iface->editableTextInterface() && request.iface->textInterface()))
+        return {};
+    return Refuse(QDBusError::UnknownInterface, QStringLiteral("the object has no editable text"));
+}
+
+Outcome InsertTextLength(const Request &request)
+{
+    if (!request.Calls("EditableText", {"InsertText"}))
+        return {};
+    const int length = request.Int(2);
+    return length >= 0 && length <= request.args.value(1).toString().size()
+               ? Outcome{}
+               : Refuse(QDBusError::InvalidArgs, QStringLiteral("length out of range"));
+}
+
+Outcome ApplicationIdUnanswered(const Request &request)
+{
+    if (!request.properties || request.member != QLatin1String("Set") ||
+        request.interface != QLatin1String("Application") ||
+        request.property != QLatin1String("Id") || request.message.path() != RootPath)
+        return {};
+    return {Outcome::AnswerAfterQt, {}, {}};
+}
+
+Outcome RangeExtentsOfEveryCharacter(const Request &request)
+{
+    if (!request.Calls("Text", {"GetRangeExtents"}) || !request.iface ||
+        !request.iface->textInterface())
+        return {};
+    const int start = request.Int(0);
+    const int end = request.Int(1);
+    return IsOffset(request.iface, start) && IsOffset(request.iface, end) && start <= end
+               ? Outcome{}
+               : Refuse(QDBusError::InvalidArgs, QStringLiteral("range out of the text"));
+}
+
+// Qt splits each "name:value" attribute of the text and reads both halves.
+Outcome AttributesWithoutValue(const Request &request, std::initializer_list<const char *> members)
+{
+    if (!request.Calls("Text", members) || !request.iface || !request.iface->textInterface())
+        return {};
+    int start = 0, end = 0;
+    const QStringList attributes = request.iface->textInterface()
+                                       ->attributes(request.Int(0), &start, &end)
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &attribute : attributes)
+        if (attribute.split(QLatin1Char(':'), Qt::SkipEmptyParts).size() < 2)
+            return Refuse(QDBusError::Failed,
+                          QStringLiteral("the text's attributes cannot be read"));
     return {};
+}
+
+Outcome AttributeRunWithoutValue(const Request &request)
+{
+    return AttributesWithoutValue(request, {"GetAttributes", "GetAttributeRun"});
+}
+
+Outcome AttributeValueWithoutValue(const Request &request)
+{
+    return AttributesWithoutValue(request, {"GetAttributeValue"});
+}
+
+Outcome OffsetAtPointWithoutWindow(const Request &request)
+{
+    if (!request.Calls("Text", {"GetOffsetAtPoint"}) || !request.iface ||
+        !request.iface->textInterface() || request.args.value(2).toUInt() != 1 ||
+        request.iface->window())
+        return {};
+    return Refuse(QDBusError::InvalidArgs, QStringLiteral("the object has no window"));
+}
+
+// The Qt versions that have a fault, as far as they are known: the first
+// and the last version seen with it, and the first seen without it (0 while
+// none is). Between the last with it and the first without it nobody has
+// looked: the guard stays in force there.
+struct Versions
+{
+    int first;
+    int last;
+    int fixed;
+};
+
+// One of Qt's faults.
+struct Fault
+{
+    const char *requests;
+    const char *wrong;
+    Versions versions;
+    const char *upstream;
+    Outcome (*guard)(const Request &);
+
+    bool Applies() const { return versions.fixed == 0 || RunningQt() < versions.fixed; }
+};
+
+// The Qt versions the table has been checked against, Debian 12's and
+// Debian 13's (also Ubuntu 24.04's 6.4.2).
+constexpr int Qt642 = QT_VERSION_CHECK(6, 4, 2);
+constexpr int Qt682 = QT_VERSION_CHECK(6, 8, 2);
+// Still there in the newest version checked.
+constexpr Versions Still{Qt642, Qt682, 0};
+
+// Qt's faults, from the sources of Qt 6.4.2 and 6.8.2 and from what the
+// accessibility fuzz test (tests/platform/tst_accessibilityfuzz.cpp) found
+// with the bridge alone. The guards run in this order.
+const std::array<Fault, 14> Faults{{
+    {"any member of org.freedesktop.DBus.Properties with fewer than two arguments, "
+     "Properties.GetAll among them",
+     "AtSpiAdaptor::handleMessage reads the first two arguments of every Properties call, as "
+     "interface and property name, without counting them: it reads past the end of the "
+     "argument list and crashes; GetAll, which has one argument, is never answered right "
+     "(`gdbus introspect` asks for it). GetAll is answered here with the properties that the "
+     "running Qt describes, each with the value its Get gives",
+     Still, "no report known", PropertiesWithoutName},
+    {"every member of the protocol, with arguments of other types or of another number",
+     "the interface handlers read the arguments they expect without looking at the "
+     "message's signature: too few arguments read past the end of the list and crash",
+     Still, "no report known", ProtocolSignature},
+    {"Properties.Get and Set of a name that is no property of the interface, and the "
+     "members that Properties does not have",
+     "Qt calls the handler's member named by the Properties member + the second argument "
+     "(\"Get\" + name), so that a property request, or Properties.Ge(\"tChildAtIndex\"), "
+     "reaches any method with the property request's arguments: a method that reads more of "
+     "them (Component.GetAccessibleAtPoint, SetExtents) reads past the end and crashes",
+     Still, "no report known", NotAProperty},
+    {"Set + a property's name called as a method (Application.SetId, "
+     "Value.SetCurrentValue)",
+     "Qt takes the value from a third argument, as if the call had come through "
+     "Properties.Set, and reads past the end of the list",
+     Still, "no report known", SetterCalledAsMethod},
+    {"the Table interface of an object that has a table cell interface and no table "
+     "interface (a cell)",
+     "AtSpiAdaptor::tableInterface lets such objects through and dereferences their null "
+     "table interface",
+     Still, "no report known", TableOfACell},
+    {"Table.GetRowExtentAt, GetColumnExtentAt, IsSelected and GetRowColumnExtentsAtIndex of a "
+     "cell that does not exist",
+     "Qt dereferences QAccessibleTableInterface::cellAt() and its cell interface without "
+     "checking either for null",
+     {Qt642, Qt642, QT_VERSION_CHECK(6, 6, 2)},
+     "fixed with QTBUG-119167 (\"Atspi.Table.get_row_column_extents_at_index can cause segfault\")",
+     CellThatDoesNotExist},
+    {"Table.GetRowAtIndex of a table without columns",
+     "Qt takes a row header's row as the index modulo the column count: a division by zero", Still,
+     "no report known", TableWithoutColumns},
+    {"any member of EditableText on an object without editable text",
+     "AtSpiAdaptor::editableTextInterface serves every object and edits a copy of its value "
+     "with the offsets given: CutText and DeleteText with a negative length crash",
+     Still, "no report known", EditingWithoutEditableText},
+    {"EditableText.InsertText with a length other than that of the text given",
+     "Qt cuts or pads the text to the length given, however large: gigabytes, and the "
+     "caller gets no answer",
+     Still, "no report known", InsertTextLength},
+    {"Properties.Set of the application's Id",
+     "AtSpiAdaptor::applicationInterface stores the id and never answers: the caller waits "
+     "until its time-out. Qt still sees the request; the answer comes from here",
+     Still, "no report known", ApplicationIdUnanswered},
+    {"Text.GetRangeExtents of a range outside the text",
+     "Qt asks for the extent of every character between start and end, however far apart", Still,
+     "no report known", RangeExtentsOfEveryCharacter},
+    {"Text.GetAttributes and GetAttributeRun where an attribute has no value",
+     "Qt splits each \"name:value\" attribute and reads both halves unchecked",
+     {Qt642, Qt642, Qt682},
+     "no report known; the release that fixed it is not known",
+     AttributeRunWithoutValue},
+    {"Text.GetAttributeValue where an attribute has no value",
+     "as for GetAttributes, in AtSpiAdaptor::getAttributeValue, which kept the unchecked read",
+     Still, "no report known", AttributeValueWithoutValue},
+    {"Text.GetOffsetAtPoint in window coordinates of an object without a window",
+     "Qt adds the position of the object's QWindow without asking whether there is one",
+     {Qt642, Qt642, Qt682},
+     "no report known; the release that fixed it is not known",
+     OffsetAtPointWithoutWindow},
+}};
+
+// The interfaces of an object as the running Qt describes them, each with
+// the properties it declares; Qt's description is where its newer versions
+// add what they serve.
+QMap<QString, QStringList> DescribedInterfaces(const QString &xml)
+{
+    QMap<QString, QStringList> interfaces;
+    QXmlStreamReader reader(QStringLiteral("<r>") + xml + QStringLiteral("</r>"));
+    QString current;
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        const QString name = reader.attributes().value(QLatin1String("name")).toString();
+        if (reader.name() == QLatin1String("interface")) {
+            current = ShortName(name);
+            if (!current.isEmpty())
+                interfaces[current];
+        } else if (reader.name() == QLatin1String("property") && !current.isEmpty()) {
+            interfaces[current] << name;
+        }
+    }
+    return interfaces;
 }
 
 class AtSpiRequestFilter : public QDBusVirtualObject
@@ -473,57 +648,54 @@ public:
 
     QString introspect(const QString &path) const override
     {
-        return target && InterfaceAt(path) ? target->introspect(path) : QString();
+        return target ? target->introspect(path) : QString();
     }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         const QString interface = message.interface();
-        if (interface == IntrospectableInterface || interface.isEmpty()) {
-            // QtDBus answers Introspect itself, through introspect().
-            if (message.member() == QLatin1String("Introspect") && message.signature().isEmpty())
-                return false;
-            return Reject(message, connection, QDBusError::UnknownMethod);
-        }
+        // QtDBus answers Introspect itself, through introspect().
+        if ((interface == IntrospectableInterface || interface.isEmpty()) &&
+            message.member() == QLatin1String("Introspect"))
+            return false;
         if (!target && !FindTarget())
             return Reject(message, connection, QDBusError::Failed,
                           QStringLiteral("accessibility is not ready"));
-        QAccessibleInterface *iface = InterfaceAt(message.path());
-        if (!iface)
-            return Reject(message, connection, QDBusError::UnknownObject);
-        if (interface == PropertiesInterface)
-            return HandleProperties(iface, message, connection);
 
-        const std::optional<Iface> which = InterfaceFromName(interface);
-        if (!which || !Offers(iface, *which, message.path()))
-            return Reject(message, connection, QDBusError::UnknownInterface);
-        const Method *method = FindMethod(*which, message.member());
-        if (!method)
-            return Reject(message, connection, QDBusError::UnknownMethod);
-        if (message.signature() != QLatin1String(method->signature))
-            return Reject(message, connection, QDBusError::InvalidArgs,
-                          QStringLiteral("expected arguments of type '%1'")
-                              .arg(QLatin1String(method->signature)));
-        const QString refusal = Refusal(iface, *method, message);
-        if (!refusal.isEmpty())
-            return Reject(message, connection, QDBusError::InvalidArgs, refusal);
-        if (method->check == Check::Answer) {
-            iface->valueInterface()->setCurrentValue(message.arguments().at(0).toDouble());
-            connection.send(message.createReply());
-            return true;
+        const QVariantList args = message.arguments();
+        const bool properties = interface == PropertiesInterface;
+        const Request request{message,
+                              InterfaceAt(message.path()),
+                              properties,
+                              ShortName(properties ? args.value(0).toString() : interface),
+                              message.member(),
+                              properties ? args.value(1).toString() : QString(),
+                              args};
+        for (const Fault &fault : Faults) {
+            if (!fault.Applies())
+                continue;
+            const Outcome outcome = fault.guard(request);
+            switch (outcome.kind) {
+            case Outcome::Pass:
+                continue;
+            case Outcome::Refuse:
+                return Reject(message, connection, outcome.error, outcome.why);
+            case Outcome::AnswerGetAll:
+                return GetAll(request, connection);
+            case Outcome::AnswerAfterQt:
+                m_applicationId = args.value(2).value<QDBusVariant>().variant().toInt();
+                target->handleMessage(message, connection);
+                connection.send(message.createReply());
+                return true;
+            }
         }
-        return Forward(message, connection);
-    }
-
-private:
-    bool Forward(const QDBusMessage &message, const QDBusConnection &connection)
-    {
         // Qt declines some requests without an answer; the caller still gets one.
         if (!target->handleMessage(message, connection))
             return Reject(message, connection, QDBusError::NotSupported);
         return true;
     }
 
+private:
     bool Reject(const QDBusMessage &message, const QDBusConnection &connection,
                 QDBusError::ErrorType type, const QString &why = QString())
     {
@@ -536,123 +708,119 @@ private:
         return true;
     }
 
-    bool HandleProperties(QAccessibleInterface *iface, const QDBusMessage &message,
-                          const QDBusConnection &connection)
+    // Properties.GetAll, with what Get gives for each property that the
+    // running Qt describes for the object: of one interface, or of all of
+    // them for an empty name.
+    bool GetAll(const Request &request, const QDBusConnection &connection)
     {
-        const QString member = message.member();
-        const QString signature = message.signature();
-        const QVariantList args = message.arguments();
-        if (member == QLatin1String("GetAll") && signature == QLatin1String("s"))
-            return GetAll(iface, args.at(0).toString(), message, connection);
-
-        const bool get = member == QLatin1String("Get") && signature == QLatin1String("ss");
-        const bool set = member == QLatin1String("Set") && signature == QLatin1String("ssv");
-        if (!get && !set)
-            return Reject(message, connection, QDBusError::UnknownMethod);
-        const std::optional<Iface> which = InterfaceFromName(args.at(0).toString());
-        if (!which || !Offers(iface, *which, message.path()))
-            return Reject(message, connection, QDBusError::UnknownInterface);
-        const Property *property = FindProperty(*which, args.at(1).toString());
-        if (!property)
-            return Reject(message, connection, QDBusError::UnknownProperty);
-        if (set) {
-            if (!property->writable)
-                return Reject(message, connection, QDBusError::PropertyReadOnly);
-            const QVariant value = args.at(2).value<QDBusVariant>().variant();
-            const QMetaType wanted(*property->signature == 'i' ? QMetaType::Int
-                                                               : QMetaType::Double);
-            if (value.metaType() != wanted)
-                return Reject(message, connection, QDBusError::InvalidSignature,
-                              QStringLiteral("expected a value of type '%1'")
-                                  .arg(QLatin1String(property->signature)));
-            if (*which == Iface::Application) {
-                // Qt's applicationInterface stores the id but never answers:
-                // the caller would wait until its time-out.
-                m_applicationId = value.toInt();
-                Forward(message, connection);
-                connection.send(message.createReply());
-                return true;
+        const QMap<QString, QStringList> described =
+            DescribedInterfaces(target->introspect(request.message.path()));
+        const QString wanted = request.args.value(0).toString();
+        if (!wanted.isEmpty() && !described.contains(request.interface))
+            return Reject(request.message, connection, QDBusError::UnknownInterface);
+        QVariantMap values;
+        for (auto it = described.cbegin(); it != described.cend(); ++it) {
+            if (!wanted.isEmpty() && it.key() != request.interface)
+                continue;
+            for (const QString &name : it.value()) {
+                const QVariant value = Value(request.iface, it.key(), name, connection);
+                if (value.isValid())
+                    values.insert(name, value);
             }
         }
-        return Forward(message, connection);
-    }
-
-    // Qt's bridge handles Properties.GetAll as Get with a property name taken
-    // from a second argument, which GetAll does not have: the answer comes
-    // from here, with the values that Get gives.
-    bool GetAll(QAccessibleInterface *iface, const QString &name, const QDBusMessage &message,
-                const QDBusConnection &connection)
-    {
-        QVariantMap values;
-        if (name.isEmpty()) {
-            for (const InterfaceName &entry : InterfaceNames)
-                if (Offers(iface, entry.iface, message.path()))
-                    AddProperties(iface, entry.iface, connection, values);
-        } else {
-            const std::optional<Iface> which = InterfaceFromName(name);
-            if (!which || !Offers(iface, *which, message.path()))
-                return Reject(message, connection, QDBusError::UnknownInterface);
-            AddProperties(iface, *which, connection, values);
-        }
-        connection.send(message.createReply(values));
+        connection.send(request.message.createReply(values));
         return true;
     }
 
-    void AddProperties(QAccessibleInterface *iface, Iface which, const QDBusConnection &connection,
-                       QVariantMap &values) const
+    // A property's value as Qt's Get gives it; invalid for a property that
+    // the filter cannot read, which GetAll then leaves out.
+    QVariant Value(QAccessibleInterface *iface, const QString &interface, const QString &name,
+                   const QDBusConnection &connection) const
     {
-        auto reference = [&connection](QAccessibleInterface *object) {
+        auto reference = [&connection](const QString &path) {
             return QVariant::fromValue(
-                ObjectReference{connection.baseService(), QDBusObjectPath(PathOf(object))});
+                ObjectReference{connection.baseService(), QDBusObjectPath(path)});
         };
-        switch (which) {
-        case Iface::Accessible: {
-            values.insert(QStringLiteral("Name"), iface->text(QAccessible::Name));
-            values.insert(QStringLiteral("Description"), iface->text(QAccessible::Description));
-            QAccessibleInterface *parent = iface->parent();
-            values.insert(QStringLiteral("Parent"),
-                          parent && parent->role() == QAccessible::Application
-                              ? QVariant::fromValue(ObjectReference{connection.baseService(),
-                                                                    QDBusObjectPath(RootPath)})
-                              : reference(parent));
-            values.insert(QStringLiteral("ChildCount"), iface->childCount());
-            break;
+        auto is = [&](const char *anInterface, const char *property) {
+            return interface == QLatin1String(anInterface) && name == QLatin1String(property);
+        };
+        if (is("Accessible", "Name"))
+            return iface->text(QAccessible::Name);
+        if (is("Accessible", "Description"))
+            return iface->text(QAccessible::Description);
+        if (is("Accessible", "HelpText"))
+            return iface->text(QAccessible::Help);
+        if (is("Accessible", "ChildCount"))
+            return iface->childCount();
+        if (is("Accessible", "Parent"))
+            return reference(PathOf(iface->parent()));
+        if (is("Application", "ToolkitName"))
+            return QStringLiteral("Qt");
+        if (is("Application", "Version"))
+            return QString::fromLatin1(qVersion());
+        if (is("Application", "Id"))
+            return m_applicationId;
+        if (is("Action", "NActions"))
+            return int(ActionNames(iface).size());
+        if (QAccessibleTextInterface *text = iface->textInterface()) {
+            if (is("Text", "CharacterCount"))
+                return text->characterCount();
+            if (is("Text", "CaretOffset"))
+                return text->cursorPosition();
         }
-        case Iface::Application:
-            values.insert(QStringLiteral("ToolkitName"), QStringLiteral("Qt"));
-            values.insert(QStringLiteral("Version"), QString::fromLatin1(qVersion()));
-            values.insert(QStringLiteral("Id"), m_applicationId);
-            break;
-        case Iface::Action:
-            values.insert(QStringLiteral("NActions"), int(ActionNames(iface).size()));
-            break;
-        case Iface::Text:
-            values.insert(QStringLiteral("CharacterCount"),
-                          iface->textInterface()->characterCount());
-            values.insert(QStringLiteral("CaretOffset"), iface->textInterface()->cursorPosition());
-            break;
-        case Iface::Value: {
-            QAccessibleValueInterface *value = iface->valueInterface();
-            values.insert(QStringLiteral("MinimumValue"), value->minimumValue().toDouble());
-            values.insert(QStringLiteral("MaximumValue"), value->maximumValue().toDouble());
-            values.insert(QStringLiteral("MinimumIncrement"), value->minimumStepSize().toDouble());
-            values.insert(QStringLiteral("CurrentValue"), value->currentValue().toDouble());
-            break;
+        if (QAccessibleValueInterface *value = iface->valueInterface()) {
+            if (is("Value", "MinimumValue"))
+                return value->minimumValue().toDouble();
+            if (is("Value", "MaximumValue"))
+                return value->maximumValue().toDouble();
+            if (is("Value", "MinimumIncrement"))
+                return value->minimumStepSize().toDouble();
+            if (is("Value", "CurrentValue"))
+                return value->currentValue().toDouble();
         }
-        case Iface::Table: {
-            QAccessibleTableInterface *table = iface->tableInterface();
-            values.insert(QStringLiteral("NRows"), table->rowCount());
-            values.insert(QStringLiteral("NColumns"), table->columnCount());
-            values.insert(QStringLiteral("Caption"), reference(table->caption()));
-            values.insert(QStringLiteral("Summary"), reference(table->summary()));
-            values.insert(QStringLiteral("NSelectedRows"), table->selectedRowCount());
-            values.insert(QStringLiteral("NSelectedColumns"), table->selectedColumnCount());
-            break;
+        if (QAccessibleTableInterface *table = iface->tableInterface()) {
+            if (is("Table", "NRows"))
+                return table->rowCount();
+            if (is("Table", "NColumns"))
+                return table->columnCount();
+            if (is("Table", "Caption"))
+                return reference(PathOf(table->caption()));
+            if (is("Table", "Summary"))
+                return reference(PathOf(table->summary()));
+            if (is("Table", "NSelectedRows"))
+                return table->selectedRowCount();
+            if (is("Table", "NSelectedColumns"))
+                return table->selectedColumnCount();
         }
-        case Iface::Component:
-        case Iface::EditableText:
-            break;
+        if (QAccessibleTableCellInterface *cell = iface->tableCellInterface()) {
+            if (is("TableCell", "ColumnSpan"))
+                return cell->columnExtent();
+            if (is("TableCell", "RowSpan"))
+                return cell->rowExtent();
+            if (is("TableCell", "Position"))
+                return QPoint(cell->rowIndex(), cell->columnIndex());
+            if (is("TableCell", "Table")) {
+                QAccessibleInterface *table = cell->table();
+                if (table && table->tableInterface())
+                    return reference(PathOf(table));
+            }
         }
+        return {};
+    }
+
+    // The actions that Qt's bridge lists for an object.
+    static QStringList ActionNames(QAccessibleInterface *iface)
+    {
+        QStringList names;
+        if (QAccessibleActionInterface *actions = iface->actionInterface())
+            names = actions->actionNames();
+        if (iface->valueInterface()) {
+            for (const QString &step : {QAccessibleActionInterface::increaseAction(),
+                                        QAccessibleActionInterface::decreaseAction()})
+                if (!names.contains(step))
+                    names << step;
+        }
+        return names;
     }
 
     int m_applicationId = 0;

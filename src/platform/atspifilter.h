@@ -1,21 +1,23 @@
 // A guard in front of Qt's AT-SPI bridge, the part of Qt that answers screen
 // readers and other accessibility clients over D-Bus.
 //
-// Qt 6.4's bridge (AtSpiAdaptor::handleMessage and the per-interface handlers
-// in src/gui/accessible/linux/atspiadaptor.cpp) trusts every request: it reads
-// arguments without checking that the caller sent them, and dereferences what
-// the accessible interfaces return without checking for null. Any program on
-// the desktop can end ours with one message; `gdbus introspect` does it by
-// asking for all properties at once. The filter sits where Qt's bridge
-// registers its handler on the accessibility bus and passes on only requests
-// that Qt answers safely: a known member of an interface that the object
-// offers, with the argument types it declares, and the arguments in range
-// where Qt relies on that. It answers Properties.GetAll itself and rejects the
-// rest with a D-Bus error. Accessibility itself stays as it is: everything a
-// well-behaved client asks still reaches Qt.
+// Qt's bridge (AtSpiAdaptor::handleMessage and the per-interface handlers
+// in src/gui/accessible/linux/atspiadaptor.cpp) trusts a good part of what it
+// is sent: it reads arguments without checking that the caller sent them,
+// and dereferences what the accessible interfaces return without checking
+// for null. Any program on the desktop can end ours with one message; with
+// Qt 6.4, `gdbus introspect` does it by asking for all properties at once.
 //
-// Each check names the Qt fault it works around, so that it can go once the
-// Qt version the program is built with no longer has it.
+// The filter sits where Qt's bridge registers its handler on the
+// accessibility bus and holds a table of Qt's faults, one row each: the
+// requests, what Qt does wrong with them, the Qt versions known to have the
+// fault and the upstream report or fix where one is known. The program runs
+// against the system's Qt, not the one it was built with, so a row applies
+// by the version of the running Qt (qVersion()). A request that an
+// applying row names is answered here or rejected with a D-Bus error; every
+// other request, of a kind the table knows or not, reaches Qt untouched.
+// Accessibility itself stays as it is: everything a well-behaved client asks
+// still gets Qt's answer.
 #pragma once
 
 // Puts the filter in front of Qt's bridge as soon as the bridge appears on the

@@ -2,12 +2,17 @@
 // program on the desktop can: a client with a connection of its own walks
 // every object that the window exports and sends random requests to them,
 // valid ones and wrong ones: every member and property of every interface an
-// object offers, members of interfaces it does not offer, arguments of the
-// wrong type or number, indexes below zero and far past the end, empty and
-// overlong strings. Random user input between the requests changes the
-// grids. After every request the window must have answered, in time, and
-// its state must be one the program allows; a screen reader must still read
-// every text of both grids with its role.
+// object offers, as Qt describes it and as the protocol has it, members of
+// interfaces it does not offer, arguments of the wrong type or number,
+// indexes below zero and far past the end, empty and overlong strings.
+// Random user input between the requests changes the grids. After every
+// request the window must have answered, in time, and its state must be one
+// the program allows; a screen reader must still read every text of both
+// grids with its role. The same runs against Qt 6.4 and Qt 6.8, whose
+// bridges serve different members; requestsQtMishandled expects of each
+// what it answers right. A last test listens to the focus events as a
+// screen reader does and checks that after each key they name the grid's
+// current cell.
 //
 // Needs a session bus with the accessibility bus and accessibility switched
 // on, and an X display: accessibility_test.sh provides them. The requests
@@ -30,10 +35,14 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeySequence>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
+#include <QVersionNumber>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -128,48 +137,180 @@ struct Target
 {
     QString path;
     bool accessible = false; // an AT-SPI object, not one of the bridge's helpers
+    // The interfaces as the program's introspection describes them.
     QMap<QString, InterfaceInfo> interfaces;
+    // The interfaces the object lists in GetInterfaces, with what the
+    // protocol gives them.
+    QMap<QString, InterfaceInfo> listed;
     QString name;
     int childCount = 0;
 };
 
-// Members of AT-SPI interfaces that no object of this window offers, or that
-// Qt's bridge answers although the protocol has them only as properties:
-// sent to objects that do not offer them.
+// The AT-SPI protocol as at-spi2-core describes it (2.56): the members and
+// properties of each interface, Qt 6.8's additions to its bridge among them
+// (Selection, TableCell, Text.GetStringAtOffset and ScrollSubstringTo,
+// Accessible.HelpText and AccessibleId). Every member and property of every
+// interface an object lists in GetInterfaces is swept, whether Qt describes
+// it or not.
+struct ProtocolInterface
+{
+    QString name;
+    QList<Member> methods;
+    QList<PropertyInfo> properties;
+};
+
+const QList<ProtocolInterface> &Protocol()
+{
+    static const QList<ProtocolInterface> protocol{
+        {"org.a11y.atspi.Accessible",
+         {{"GetChildAtIndex", "i"},
+          {"GetChildren", ""},
+          {"GetIndexInParent", ""},
+          {"GetRelationSet", ""},
+          {"GetRole", ""},
+          {"GetRoleName", ""},
+          {"GetLocalizedRoleName", ""},
+          {"GetState", ""},
+          {"GetAttributes", ""},
+          {"GetApplication", ""},
+          {"GetInterfaces", ""}},
+         {{"Name", "s"},
+          {"Description", "s"},
+          {"Parent", "(so)"},
+          {"ChildCount", "i"},
+          {"Locale", "s"},
+          {"AccessibleId", "s"},
+          {"HelpText", "s"}}},
+        {"org.a11y.atspi.Application",
+         {{"GetLocale", "u"}},
+         {{"ToolkitName", "s"}, {"Version", "s"}, {"AtspiVersion", "s"}, {"Id", "i", true}}},
+        {"org.a11y.atspi.Component",
+         {{"Contains", "iiu"},
+          {"GetAccessibleAtPoint", "iiu"},
+          {"GetExtents", "u"},
+          {"GetPosition", "u"},
+          {"GetSize", ""},
+          {"GetLayer", ""},
+          {"GetMDIZOrder", ""},
+          {"GrabFocus", ""},
+          {"GetAlpha", ""},
+          {"SetExtents", "iiiiu"},
+          {"SetPosition", "iiu"},
+          {"SetSize", "ii"},
+          {"ScrollTo", "u"},
+          {"ScrollToPoint", "uii"}},
+         {}},
+        {"org.a11y.atspi.Action",
+         {{"GetDescription", "i"},
+          {"GetName", "i"},
+          {"GetLocalizedName", "i"},
+          {"GetKeyBinding", "i"},
+          {"GetActions", ""},
+          {"DoAction", "i"}},
+         {{"NActions", "i"}}},
+        {"org.a11y.atspi.Text",
+         {{"GetStringAtOffset", "iu"},
+          {"GetText", "ii"},
+          {"SetCaretOffset", "i"},
+          {"GetTextBeforeOffset", "iu"},
+          {"GetTextAtOffset", "iu"},
+          {"GetTextAfterOffset", "iu"},
+          {"GetCharacterAtOffset", "i"},
+          {"GetAttributeValue", "is"},
+          {"GetAttributes", "i"},
+          {"GetDefaultAttributes", ""},
+          {"GetCharacterExtents", "iu"},
+          {"GetOffsetAtPoint", "iiu"},
+          {"GetNSelections", ""},
+          {"GetSelection", "i"},
+          {"AddSelection", "ii"},
+          {"RemoveSelection", "i"},
+          {"SetSelection", "iii"},
+          {"GetRangeExtents", "iiu"},
+          {"GetBoundedRanges", "iiiiuuu"},
+          {"GetAttributeRun", "ib"},
+          {"GetDefaultAttributeSet", ""},
+          {"ScrollSubstringTo", "iiu"},
+          {"ScrollSubstringToPoint", "iiuii"}},
+         {{"CharacterCount", "i"}, {"CaretOffset", "i"}}},
+        {"org.a11y.atspi.EditableText",
+         {{"SetTextContents", "s"},
+          {"InsertText", "isi"},
+          {"CopyText", "ii"},
+          {"CutText", "ii"},
+          {"DeleteText", "ii"},
+          {"PasteText", "i"}},
+         {}},
+        {"org.a11y.atspi.Value",
+         {},
+         {{"MinimumValue", "d"},
+          {"MaximumValue", "d"},
+          {"MinimumIncrement", "d"},
+          {"CurrentValue", "d", true},
+          {"Text", "s"}}},
+        {"org.a11y.atspi.Table",
+         {{"GetAccessibleAt", "ii"},      {"GetIndexAt", "ii"},
+          {"GetRowAtIndex", "i"},         {"GetColumnAtIndex", "i"},
+          {"GetRowDescription", "i"},     {"GetColumnDescription", "i"},
+          {"GetRowExtentAt", "ii"},       {"GetColumnExtentAt", "ii"},
+          {"GetRowHeader", "i"},          {"GetColumnHeader", "i"},
+          {"GetSelectedRows", ""},        {"GetSelectedColumns", ""},
+          {"IsRowSelected", "i"},         {"IsColumnSelected", "i"},
+          {"IsSelected", "ii"},           {"AddRowSelection", "i"},
+          {"AddColumnSelection", "i"},    {"RemoveRowSelection", "i"},
+          {"RemoveColumnSelection", "i"}, {"GetRowColumnExtentsAtIndex", "i"}},
+         {{"NRows", "i"},
+          {"NColumns", "i"},
+          {"Caption", "(so)"},
+          {"Summary", "(so)"},
+          {"NSelectedRows", "i"},
+          {"NSelectedColumns", "i"}}},
+        {"org.a11y.atspi.TableCell",
+         {{"GetRowColumnSpan", ""}, {"GetColumnHeaderCells", ""}, {"GetRowHeaderCells", ""}},
+         {{"ColumnSpan", "i"}, {"Position", "(ii)"}, {"RowSpan", "i"}, {"Table", "(so)"}}},
+        {"org.a11y.atspi.Selection",
+         {{"GetSelectedChild", "i"},
+          {"SelectChild", "i"},
+          {"DeselectSelectedChild", "i"},
+          {"IsChildSelected", "i"},
+          {"SelectAll", ""},
+          {"ClearSelection", ""},
+          {"DeselectChild", "i"}},
+         {{"NSelectedChildren", "i"}}},
+        {"org.a11y.atspi.Image",
+         {{"GetImageExtents", "u"}, {"GetImagePosition", "u"}, {"GetImageSize", ""}},
+         {{"ImageDescription", "s"}, {"ImageLocale", "s"}}},
+    };
+    return protocol;
+}
+
+// Members that Qt's bridge answers although the protocol has them only as
+// properties, and an interface that nobody has: sent to any object, as are
+// the protocol's members of interfaces that the object does not offer.
 const QList<std::pair<QString, Member>> &ForeignMembers()
 {
-    static const QList<std::pair<QString, Member>> members{
-        {"org.a11y.atspi.Text", {"GetText", "ii"}},
-        {"org.a11y.atspi.Text", {"SetCaretOffset", "i"}},
-        {"org.a11y.atspi.Text", {"GetTextAtOffset", "iu"}},
-        {"org.a11y.atspi.Text", {"GetCharacterAtOffset", "i"}},
-        {"org.a11y.atspi.Text", {"GetAttributes", "i"}},
-        {"org.a11y.atspi.Text", {"GetAttributeRun", "ib"}},
-        {"org.a11y.atspi.Text", {"GetOffsetAtPoint", "iiu"}},
-        {"org.a11y.atspi.Text", {"GetRangeExtents", "iiu"}},
-        {"org.a11y.atspi.Text", {"SetSelection", "iii"}},
-        {"org.a11y.atspi.Text", {"GetCharacterCount", ""}},
-        {"org.a11y.atspi.EditableText", {"SetTextContents", "s"}},
-        {"org.a11y.atspi.EditableText", {"InsertText", "isi"}},
-        {"org.a11y.atspi.EditableText", {"CopyText", "ii"}},
-        {"org.a11y.atspi.EditableText", {"CutText", "ii"}},
-        {"org.a11y.atspi.EditableText", {"DeleteText", "ii"}},
-        {"org.a11y.atspi.EditableText", {"PasteText", "i"}},
-        {"org.a11y.atspi.Value", {"SetCurrentValue", "d"}},
-        {"org.a11y.atspi.Value", {"GetCurrentValue", ""}},
-        {"org.a11y.atspi.Table", {"GetNRows", ""}},
-        {"org.a11y.atspi.Table", {"GetRowColumnExtentsAtIndex", "i"}},
-        {"org.a11y.atspi.Table", {"IsSelected", "ii"}},
-        {"org.a11y.atspi.Application", {"SetId", "ssv"}},
-        {"org.a11y.atspi.Application", {"GetId", ""}},
-        {"org.a11y.atspi.Application", {"GetLocale", "u"}},
-        {"org.a11y.atspi.Accessible", {"GetName", ""}},
-        {"org.a11y.atspi.Accessible", {"GetChildCount", ""}},
-        {"org.a11y.atspi.Accessible", {"GetParent", ""}},
-        {"org.a11y.atspi.Selection", {"SelectChild", "i"}},
-        {"org.a11y.atspi.Image", {"GetImageExtents", "u"}},
-        {"org.a11y.atspi.Bogus", {"Frobnicate", "s"}},
-    };
+    static const QList<std::pair<QString, Member>> members = [] {
+        QList<std::pair<QString, Member>> list{
+            {"org.a11y.atspi.Text", {"GetCharacterCount", ""}},
+            {"org.a11y.atspi.Value", {"SetCurrentValue", "d"}},
+            {"org.a11y.atspi.Value", {"GetCurrentValue", ""}},
+            {"org.a11y.atspi.Table", {"GetNRows", ""}},
+            {"org.a11y.atspi.TableCell", {"GetPosition", ""}},
+            {"org.a11y.atspi.Selection", {"GetNSelectedChildren", ""}},
+            {"org.a11y.atspi.Application", {"SetId", "ssv"}},
+            {"org.a11y.atspi.Application", {"GetId", ""}},
+            {"org.a11y.atspi.Accessible", {"GetName", ""}},
+            {"org.a11y.atspi.Accessible", {"GetChildCount", ""}},
+            {"org.a11y.atspi.Accessible", {"GetParent", ""}},
+            {"org.a11y.atspi.Accessible", {"GetHelpText", ""}},
+            {"org.a11y.atspi.Accessible", {"GetAccessibleId", ""}},
+            {"org.a11y.atspi.Bogus", {"Frobnicate", "s"}},
+        };
+        for (const ProtocolInterface &interface : Protocol())
+            for (const Member &method : interface.methods)
+                list.append({interface.name, method});
+        return list;
+    }();
     return members;
 }
 
@@ -197,6 +338,30 @@ QStringList CompleteTypes(const QString &signature)
     return types;
 }
 
+// Keeps the events that the program sends on the accessibility bus.
+class EventSink : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QDBusMessage> events;
+
+public slots:
+    void Received(const QDBusMessage &message) { events << message; }
+};
+
+// Where a grid's current cell is, as the window knows it, after a key.
+struct CurrentCell
+{
+    QString key;
+    QString path;              // of the cell's accessible object
+    QString table;             // of the grid's
+    QString name;              // the cell's text
+    int index = -1;            // among the grid's children
+    int row = -1, column = -1; // in the table's own coordinates (data cells)
+    QString wrong;             // what went wrong on the window's side
+};
+
 // Sends requests and reads the answers; runs in a thread of its own, so
 // that the window's thread answers as it would answer another program.
 class Client : public QThread
@@ -220,6 +385,12 @@ public:
     // from each grid's children, by grid.
     std::function<QList<QStringList>()> expectedGrids;
 
+    // Set by the focus check instead of random requests: presses key n in a
+    // grid and says where its current cell is then; a cell without a path
+    // once there are no more keys.
+    std::function<CurrentCell(int n)> pressKey;
+    int focusMoves = 0;
+
     // Requests to make instead of random ones, each followed by the check;
     // their answers.
     struct Request
@@ -229,6 +400,8 @@ public:
     };
     QList<Request> script;
     QList<QDBusMessage> answers;
+    // The objects of the requests as the program describes them.
+    QList<Target> described;
 
     QString failure;
     int requests = 0;
@@ -245,6 +418,8 @@ public:
         m_bus = &bus;
         if (!bus.isConnected())
             failure = QStringLiteral("cannot connect to the accessibility bus");
+        else if (pressKey && FindApplication())
+            CheckFocus();
         else if (!script.isEmpty() && FindApplication())
             RunScript();
         else if (script.isEmpty() && FindApplication() && Discover() && Read())
@@ -385,6 +560,13 @@ private:
         if (accessible) {
             // The protocol's GetInterfaces is missing from Qt's description.
             target.interfaces[Accessible].methods << Member{QStringLiteral("GetInterfaces"), {}};
+            const QDBusMessage listed = CallApp(path, Accessible, QStringLiteral("GetInterfaces"));
+            const QStringList names = listed.arguments().isEmpty()
+                                          ? QStringList()
+                                          : listed.arguments().at(0).toStringList();
+            for (const ProtocolInterface &interface : Protocol())
+                if (names.contains(interface.name))
+                    target.listed[interface.name] = {interface.methods, interface.properties};
             target.name = Property(path, Accessible, QStringLiteral("Name")).toString();
             target.childCount = Property(path, Accessible, QStringLiteral("ChildCount")).toInt();
         }
@@ -499,12 +681,49 @@ private:
     }
 
     // A property's value as Get gives it, in a form to compare.
+    // Structures (an object reference, a cell's position) are written out
+    // field by field, with their D-Bus signature.
     static QString Comparable(const QVariant &value)
     {
-        const QList<ObjectRef> refs = References(value);
-        if (!refs.isEmpty())
-            return refs.first().service + QLatin1Char(' ') + refs.first().path.path();
-        return value.toString();
+        if (!value.canConvert<QDBusArgument>())
+            return value.toString();
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        QString text = argument.currentSignature() + QLatin1Char(':');
+        WriteOut(argument, text);
+        return text;
+    }
+
+    static void WriteOut(const QDBusArgument &argument, QString &text)
+    {
+        switch (argument.currentType()) {
+        case QDBusArgument::StructureType:
+            argument.beginStructure();
+            text += QLatin1Char('(');
+            while (!argument.atEnd())
+                WriteOut(argument, text);
+            argument.endStructure();
+            text += QLatin1Char(')');
+            break;
+        case QDBusArgument::ArrayType:
+            argument.beginArray();
+            text += QLatin1Char('[');
+            while (!argument.atEnd())
+                WriteOut(argument, text);
+            argument.endArray();
+            text += QLatin1Char(']');
+            break;
+        case QDBusArgument::BasicType: {
+            const QVariant basic = argument.asVariant();
+            text += (basic.metaType() == QMetaType::fromType<QDBusObjectPath>()
+                         ? basic.value<QDBusObjectPath>().path()
+                         : basic.toString()) +
+                    QLatin1Char(' ');
+            break;
+        }
+        default:
+            text += QStringLiteral("? ");
+            argument.asVariant();
+        }
     }
 
     // GetAll must give what Get gives for each property, of every interface
@@ -580,8 +799,15 @@ private:
                                        "Parent",
                                        "ChildCount",
                                        "Id",
+                                       "HelpText",
+                                       "AccessibleId",
+                                       "Position",
+                                       "Table",
+                                       "NSelectedChildren",
+                                       "tAccessibleAtPoint",
                                        "org.a11y.atspi.Accessible",
                                        "org.a11y.atspi.Table",
+                                       "org.a11y.atspi.TableCell",
                                        "Fächer",
                                        "a:b;c",
                                        ";;::"};
@@ -733,10 +959,11 @@ private:
         QString member;
         QVariantList args;
         const int kind = Pick(100);
-        const QStringList offered = target.interfaces.keys();
+        const QMap<QString, InterfaceInfo> &known = Pick(2) ? target.interfaces : target.listed;
+        const QStringList offered = known.keys();
         if (kind < 50 && !offered.isEmpty()) {
             interface = offered.at(Pick(offered.size()));
-            const QList<Member> &methods = target.interfaces.value(interface).methods;
+            const QList<Member> &methods = known.value(interface).methods;
             if (methods.isEmpty())
                 return {};
             const Member &method = methods.at(Pick(methods.size()));
@@ -746,7 +973,8 @@ private:
         } else if (kind < 75) {
             interface = Properties;
             const QString of = InterfaceValue(target, false);
-            const QList<PropertyInfo> properties = target.interfaces.value(of).properties;
+            const QList<PropertyInfo> properties =
+                (Pick(2) ? target.interfaces : target.listed).value(of).properties;
             const QString name = !properties.isEmpty() && Pick(4)
                                      ? properties.at(Pick(properties.size())).name
                                      : (Pick(2) ? StringValue() : QStringLiteral("ChildAtIndex"));
@@ -765,6 +993,20 @@ private:
                 member = QStringLiteral("Get");
                 args = WrongArguments(QStringLiteral("ss"), target);
                 break;
+            case 5: {
+                // Qt joins the member and the second argument into the name
+                // of the handler it calls: Ge + tChildAtIndex.
+                const QString joined =
+                    (Pick(2) ? QStringLiteral("Get") : QStringLiteral("Set")) +
+                    (!properties.isEmpty() && Pick(2) ? properties.at(Pick(properties.size())).name
+                                                      : QStringLiteral("AccessibleAtPoint"));
+                const int cut = 1 + Pick(int(joined.size()) - 1);
+                member = joined.left(cut);
+                args = {of, joined.mid(cut)};
+                if (Pick(2))
+                    args << Value(QStringLiteral("v"), target);
+                break;
+            }
             default:
                 member = QStringLiteral("Get");
                 args = {of, name};
@@ -811,9 +1053,164 @@ private:
             .arg(message.path(), message.interface(), message.member(), args.join(u", "));
     }
 
+    // Listens to the focus events, as a screen reader does, and after each
+    // key checks that they name the grid's current cell, and that the cell
+    // they name is where a screen reader then finds it: its position (from
+    // its TableCell interface where it lists one, else from the table by its
+    // index) leads back to it through the table.
+    void CheckFocus()
+    {
+        EventSink sink;
+        m_bus->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                       QStringLiteral("StateChanged"), &sink, SLOT(Received(QDBusMessage)));
+        m_bus->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"),
+                       QStringLiteral("Focus"), &sink, SLOT(Received(QDBusMessage)));
+        // Qt's bridge sends events only while someone has asked for them.
+        for (const char *event : {"object:state-changed:focused", "focus:"}) {
+            const QDBusMessage reply =
+                Call(QStringLiteral("org.a11y.atspi.Registry"),
+                     QStringLiteral("/org/a11y/atspi/registry"),
+                     QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
+                     {QString::fromLatin1(event)});
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                failure = QStringLiteral("RegisterEvent: ") + reply.errorMessage();
+                return;
+            }
+        }
+        for (int n = 0;; ++n) {
+            Settle();
+            sink.events.clear();
+            CurrentCell current;
+            QMetaObject::invokeMethod(
+                m_window, [this, n] { return pressKey(n); }, Qt::BlockingQueuedConnection,
+                &current);
+            if (!current.wrong.isEmpty() || current.path.isEmpty()) {
+                failure = current.wrong;
+                return;
+            }
+            Settle();
+            const QString wrong = FocusWrong(sink.events, current);
+            if (!wrong.isEmpty()) {
+                failure = current.key + QStringLiteral(": ") + wrong;
+                return;
+            }
+            ++focusMoves;
+        }
+    }
+
+    // Waits until every event that the program sent before now has arrived:
+    // the program answers a call after it has sent them, and the bus keeps
+    // the order of what one connection sends to another.
+    void Settle()
+    {
+        CallApp(RootPath, Accessible, QStringLiteral("GetRole"));
+        QCoreApplication::processEvents();
+    }
+
+    QString FocusWrong(const QList<QDBusMessage> &events, const CurrentCell &current)
+    {
+        QString focused; // the last object that became focused
+        QString focusEvent;
+        for (const QDBusMessage &event : events) {
+            if (event.service() != appName)
+                continue;
+            const QVariantList args = event.arguments();
+            if (event.member() == QLatin1String("StateChanged") &&
+                args.value(0).toString() == QLatin1String("focused") && args.value(1).toInt() == 1)
+                focused = event.path();
+            else if (event.member() == QLatin1String("Focus"))
+                focusEvent = event.path();
+        }
+        if (focused.isEmpty() || focusEvent.isEmpty())
+            return QStringLiteral("no focus event (%1 events)").arg(events.size());
+        for (const QString &path : {focused, focusEvent})
+            if (path != current.path)
+                return QStringLiteral("the focus event names %1, '%2' at index %3; the current "
+                                      "cell is %4, '%5' at index %6")
+                    .arg(path, Property(path, Accessible, QStringLiteral("Name")).toString())
+                    .arg(Int(CallApp(path, Accessible, QStringLiteral("GetIndexInParent"))))
+                    .arg(current.path, current.name)
+                    .arg(current.index);
+
+        const QString path = current.path;
+        const QString name = Property(path, Accessible, QStringLiteral("Name")).toString();
+        if (name != current.name)
+            return QStringLiteral("the focused cell reads '%1', the window shows '%2'")
+                .arg(name, current.name);
+        const int index = Int(CallApp(path, Accessible, QStringLiteral("GetIndexInParent")));
+        if (index != current.index)
+            return QStringLiteral("the focused cell is child %1, not %2")
+                .arg(index)
+                .arg(current.index);
+        const QDBusMessage state = CallApp(path, Accessible, QStringLiteral("GetState"));
+        const QList<uint> states = state.arguments().isEmpty()
+                                       ? QList<uint>()
+                                       : qdbus_cast<QList<uint>>(state.arguments().at(0));
+        constexpr uint Focused = 12; // ATSPI_STATE_FOCUSED
+        if (states.isEmpty() || !(states.first() & (1u << Focused)))
+            return QStringLiteral("the focused cell's state lacks 'focused'");
+
+        // Where a screen reader finds the cell in the table.
+        const QDBusMessage interfaces = CallApp(path, Accessible, QStringLiteral("GetInterfaces"));
+        const bool tableCell = !interfaces.arguments().isEmpty() &&
+                               interfaces.arguments().at(0).toStringList().contains(
+                                   QStringLiteral("org.a11y.atspi.TableCell"));
+        int row = -1, column = -1;
+        if (tableCell) {
+            const QString cell = QStringLiteral("org.a11y.atspi.TableCell");
+            const QVariant position = Property(path, cell, QStringLiteral("Position"));
+            if (!position.canConvert<QDBusArgument>())
+                return QStringLiteral("the cell lists TableCell but gives no Position");
+            const QDBusArgument pair = position.value<QDBusArgument>();
+            pair.beginStructure();
+            pair >> row >> column;
+            pair.endStructure();
+            const QDBusMessage span = CallApp(path, cell, QStringLiteral("GetRowColumnSpan"));
+            const QVariantList spans = span.arguments();
+            if (spans.size() != 4 || spans.at(0).toInt() != row || spans.at(1).toInt() != column ||
+                spans.at(2).toInt() != 1 || spans.at(3).toInt() != 1)
+                return QStringLiteral("GetRowColumnSpan disagrees with Position: %1")
+                    .arg(Text(span));
+            const QList<ObjectRef> table =
+                References(Property(path, cell, QStringLiteral("Table")));
+            if (table.isEmpty() || table.first().path.path() != current.table)
+                return QStringLiteral("the cell's Table is not the grid");
+        } else {
+            const QString table = QStringLiteral("org.a11y.atspi.Table");
+            row = Int(CallApp(current.table, table, QStringLiteral("GetRowAtIndex"), {index}));
+            column =
+                Int(CallApp(current.table, table, QStringLiteral("GetColumnAtIndex"), {index}));
+        }
+        if (row != current.row || column != current.column)
+            return QStringLiteral("a screen reader places the cell at row %1, column %2 (%3), "
+                                  "it is at %4, %5")
+                .arg(row)
+                .arg(column)
+                .arg(tableCell ? QStringLiteral("TableCell") : QStringLiteral("Table"))
+                .arg(current.row)
+                .arg(current.column);
+        const QDBusMessage at = CallApp(current.table, QStringLiteral("org.a11y.atspi.Table"),
+                                        QStringLiteral("GetAccessibleAt"), {row, column});
+        const QList<ObjectRef> found =
+            at.arguments().isEmpty() ? QList<ObjectRef>() : References(at.arguments().at(0));
+        if (found.isEmpty() || found.first().path.path() != path)
+            return QStringLiteral("the table's cell at row %1, column %2 is another object")
+                .arg(row)
+                .arg(column);
+        return {};
+    }
+
+    static int Int(const QDBusMessage &reply)
+    {
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().at(0).toInt()
+                   : INT_MIN;
+    }
+
     void RunScript()
     {
         for (const Request &request : std::as_const(script)) {
+            described << Describe(request.path, false, nullptr);
             QDBusMessage message = QDBusMessage::createMethodCall(
                 appName, request.path, request.interface, request.member);
             message.setArguments(request.args);
@@ -870,12 +1267,19 @@ private:
     }
 
     // Every method and every property of every interface of every object,
-    // once each, with arguments of the right types (each writable property
-    // read and written), and GetAll of each interface.
+    // as the program describes it and as the protocol has it, once each,
+    // with arguments of the right types (each writable property read and
+    // written), and GetAll of each interface.
     bool Sweep()
     {
         for (const Target &target : std::as_const(targets)) {
-            for (auto it = target.interfaces.cbegin(); it != target.interfaces.cend(); ++it) {
+            QMap<QString, InterfaceInfo> all = target.interfaces;
+            for (auto it = target.listed.cbegin(); it != target.listed.cend(); ++it) {
+                InterfaceInfo &info = all[it.key()];
+                info.methods += it.value().methods;
+                info.properties += it.value().properties;
+            }
+            for (auto it = all.cbegin(); it != all.cend(); ++it) {
                 QList<QDBusMessage> messages;
                 auto add = [&](const QString &interface, const QString &member,
                                const QVariantList &args) {
@@ -998,6 +1402,8 @@ private slots:
     void outsideClient();
     void requestsQtMishandled_data();
     void requestsQtMishandled();
+    void focusEventsNameTheCurrentCell_data();
+    void focusEventsNameTheCurrentCell();
 
 private:
     QString AccessibilityBus();
@@ -1007,6 +1413,10 @@ private:
 
 void TestAccessibilityFuzz::init()
 {
+    // Qt's bridge notes each request that it declines (Qt 6.8 in thousands
+    // during a run), and QtTest stops printing after 2,000 messages, the
+    // figures with them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.accessibility.atspi.warning=false"));
     qDBusRegisterMetaType<ObjectRef>();
     qDBusRegisterMetaType<DeviceEvent>();
     m_run = std::make_unique<ProgramRun>();
@@ -1148,94 +1558,148 @@ QString PathOf(QWidget *widget, int child = -1)
     return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
 }
 
+// How a request must be answered.
+enum class Answer {
+    Reply,            // with a reply
+    Error,            // with a D-Bus error
+    ReplyFrom662,     // an error before Qt 6.6.2, which fixed the fault; a reply from it on
+    ReplyWhereServed, // a reply where the running Qt describes the member or property
+                      // for the object, an error where it does not
+};
+Q_DECLARE_METATYPE(Answer)
+
+// The version of the Qt library the test runs with.
+int RunningQt()
+{
+    const QVersionNumber number = QVersionNumber::fromString(QLatin1String(qVersion()));
+    return QT_VERSION_CHECK(number.majorVersion(), number.minorVersion(), number.microVersion());
+}
+
 // Requests of each kind that ended the program, or went unanswered, with Qt
-// 6.4.2's bridge alone, found by the fuzzing above; each must now be
-// answered, most with an error.
+// 6.4.2's or 6.8.2's bridge alone, found by the fuzzing above, and requests
+// of what Qt 6.8 serves beyond 6.4; each must now be answered, as the
+// running Qt answers it where it answers right.
 void TestAccessibilityFuzz::requestsQtMishandled_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("interface");
     QTest::addColumn<QString>("member");
     QTest::addColumn<QVariantList>("args");
-    QTest::addColumn<bool>("answered"); // with a reply, not an error
+    QTest::addColumn<Answer>("answer");
 
     const QString atspi = QStringLiteral("org.a11y.atspi.");
+    const QString table = atspi + "Table";
+    const QString cell = atspi + "TableCell";
     // Properties.GetAll has one argument; Qt reads a second one.
     QTest::newRow("GetAll") << "button" << Properties << "GetAll" << QVariantList{Accessible}
-                            << true;
+                            << Answer::Reply;
     QTest::newRow("GetAll, all interfaces")
-        << "root" << Properties << "GetAll" << QVariantList{QString()} << true;
+        << "root" << Properties << "GetAll" << QVariantList{QString()} << Answer::Reply;
     QTest::newRow("GetAll, an interface not offered")
-        << "cell" << Properties << "GetAll" << QVariantList{atspi + "Table"} << false;
+        << "cell" << Properties << "GetAll" << QVariantList{table} << Answer::Error;
+    QTest::newRow("GetAll of a cell's TableCell")
+        << "cell" << Properties << "GetAll" << QVariantList{cell} << Answer::ReplyWhereServed;
     // Any member of Properties with fewer than two arguments.
     QTest::newRow("Get without arguments")
-        << "window" << Properties << "Get" << QVariantList{} << false;
+        << "window" << Properties << "Get" << QVariantList{} << Answer::Error;
     QTest::newRow("Properties, another member")
-        << "table" << Properties << "Frobnicate" << QVariantList{-1} << false;
+        << "table" << Properties << "Frobnicate" << QVariantList{-1} << Answer::Error;
     QTest::newRow("Set with two arguments")
         << "root" << Properties << "Set"
-        << QVariantList{atspi + "Application", QStringLiteral("Id")} << false;
-    // A property name that names a method: Get + ChildAtIndex.
+        << QVariantList{atspi + "Application", QStringLiteral("Id")} << Answer::Error;
+    // Qt calls the member "Get" + name, for a name that names a method too,
+    // and "Ge" + "tAccessibleAtPoint" as well.
     QTest::newRow("Get of a method")
         << "table" << Properties << "Get"
-        << QVariantList{Accessible, QStringLiteral("ChildAtIndex")} << false;
+        << QVariantList{Accessible, QStringLiteral("ChildAtIndex")} << Answer::Error;
+    QTest::newRow("Properties member joined with the name")
+        << "button" << Properties << "Ge"
+        << QVariantList{atspi + "Component", QStringLiteral("tAccessibleAtPoint")} << Answer::Error;
     // Methods called with fewer arguments than they read.
     QTest::newRow("DoAction without arguments") << "button" << atspi + "Action"
-                                                << "DoAction" << QVariantList{} << false;
+                                                << "DoAction" << QVariantList{} << Answer::Error;
     QTest::newRow("GetChildAtIndex without arguments")
-        << "table" << Accessible << "GetChildAtIndex" << QVariantList{} << false;
-    QTest::newRow("IsSelected with one argument") << "table" << atspi + "Table"
-                                                  << "IsSelected" << QVariantList{0} << false;
-    // Table cells that do not exist: Qt dereferences the null cell.
-    QTest::newRow("IsSelected past the end") << "table" << atspi + "Table"
-                                             << "IsSelected" << QVariantList{1, 0} << false;
-    QTest::newRow("GetRowExtentAt, row -1") << "table" << atspi + "Table"
-                                            << "GetRowExtentAt" << QVariantList{-1, 0} << false;
-    QTest::newRow("GetColumnExtentAt far out")
-        << "table" << atspi + "Table"
-        << "GetColumnExtentAt" << QVariantList{0, 1 << 20} << false;
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{} << Answer::Error;
+    QTest::newRow("IsSelected with one argument")
+        << "table" << table << "IsSelected" << QVariantList{0} << Answer::Error;
+    // Table cells that do not exist: Qt dereferenced the null cell.
+    QTest::newRow("IsSelected past the end")
+        << "table" << table << "IsSelected" << QVariantList{1, 0} << Answer::ReplyFrom662;
+    QTest::newRow("GetRowExtentAt, row -1")
+        << "table" << table << "GetRowExtentAt" << QVariantList{-1, 0} << Answer::ReplyFrom662;
+    QTest::newRow("GetColumnExtentAt far out") << "table" << table << "GetColumnExtentAt"
+                                               << QVariantList{0, 1 << 20} << Answer::ReplyFrom662;
     QTest::newRow("GetRowColumnExtentsAtIndex -1")
-        << "table" << atspi + "Table"
-        << "GetRowColumnExtentsAtIndex" << QVariantList{-1} << false;
+        << "table" << table << "GetRowColumnExtentsAtIndex" << QVariantList{-1}
+        << Answer::ReplyFrom662;
     QTest::newRow("GetRowColumnExtentsAtIndex past the end")
-        << "table" << atspi + "Table"
-        << "GetRowColumnExtentsAtIndex" << QVariantList{10} << false;
+        << "table" << table << "GetRowColumnExtentsAtIndex" << QVariantList{10}
+        << Answer::ReplyFrom662;
     // The Table interface of a cell, which has none.
-    QTest::newRow("Table of a cell") << "cell" << atspi + "Table"
-                                     << "GetNRows" << QVariantList{} << false;
-    // Header sections that do not exist (Qt made an interface for them).
+    QTest::newRow("Table of a cell")
+        << "cell" << table << "GetNRows" << QVariantList{} << Answer::Error;
+    QTest::newRow("Table property of a cell")
+        << "cell" << Properties << "Get" << QVariantList{table, QStringLiteral("Caption")}
+        << Answer::Error;
+    // Children that do not exist.
     QTest::newRow("GetChildAtIndex far out")
-        << "table" << Accessible << "GetChildAtIndex" << QVariantList{22 * 1000} << false;
+        << "table" << Accessible << "GetChildAtIndex" << QVariantList{22 * 1000} << Answer::Reply;
     QTest::newRow("GetColumnDescription past the end")
-        << "table" << atspi + "Table"
-        << "GetColumnDescription" << QVariantList{54} << true;
+        << "table" << table << "GetColumnDescription" << QVariantList{54} << Answer::Reply;
     // EditableText of objects that have no text: Qt edits a copy of the
     // object's value with the offsets given, or pads it to the length given.
     QTest::newRow("CutText") << "button" << atspi + "EditableText"
-                             << "CutText" << QVariantList{0, INT_MIN} << false;
+                             << "CutText" << QVariantList{0, INT_MIN} << Answer::Error;
     QTest::newRow("DeleteText") << "cell" << atspi + "EditableText"
-                                << "DeleteText" << QVariantList{0, -14226801} << false;
+                                << "DeleteText" << QVariantList{0, -14226801} << Answer::Error;
     QTest::newRow("InsertText") << "window" << atspi + "EditableText"
                                 << "InsertText"
-                                << QVariantList{1 << 30, QStringLiteral("x"), INT_MAX - 1} << false;
-    // Value's own SetCurrentValue reads a third argument.
+                                << QVariantList{1 << 30, QStringLiteral("x"), INT_MAX - 1}
+                                << Answer::Error;
+    // Setters called as methods read a third argument.
     QTest::newRow("SetCurrentValue") << "button" << atspi + "Value"
-                                     << "SetCurrentValue" << QVariantList{1.0} << false;
+                                     << "SetCurrentValue" << QVariantList{1.0} << Answer::Error;
+    QTest::newRow("SetId") << "root" << atspi + "Application"
+                           << "SetId" << QVariantList{} << Answer::Error;
     // Qt stores the id but sends no answer.
     QTest::newRow("Set Id") << "root" << Properties << "Set"
                             << QVariantList{atspi + "Application", QStringLiteral("Id"),
                                             QVariant::fromValue(QDBusVariant(7))}
-                            << true;
-    // Application members that exist only as properties.
-    QTest::newRow("SetId") << "root" << atspi + "Application"
-                           << "SetId" << QVariantList{} << false;
+                            << Answer::Reply;
+    // What newer bridges serve: the cell's own position, help texts and
+    // ids; Selection and TableCell where the object has none.
+    QTest::newRow("Position of a cell")
+        << "cell" << Properties << "Get" << QVariantList{cell, QStringLiteral("Position")}
+        << Answer::ReplyWhereServed;
+    QTest::newRow("GetRowColumnSpan of a cell")
+        << "cell" << cell << "GetRowColumnSpan" << QVariantList{} << Answer::ReplyWhereServed;
+    QTest::newRow("GetRowHeaderCells of a cell")
+        << "cell" << cell << "GetRowHeaderCells" << QVariantList{} << Answer::ReplyWhereServed;
+    QTest::newRow("Position of a header")
+        << "header" << Properties << "Get" << QVariantList{cell, QStringLiteral("Position")}
+        << Answer::Error;
+    QTest::newRow("Get HelpText") << "cell" << Properties << "Get"
+                                  << QVariantList{Accessible, QStringLiteral("HelpText")}
+                                  << Answer::ReplyWhereServed;
+    QTest::newRow("GetAccessibleId") << "button" << Accessible << "GetAccessibleId"
+                                     << QVariantList{} << Answer::ReplyWhereServed;
+    QTest::newRow("Get AccessibleId")
+        << "button" << Properties << "Get"
+        << QVariantList{Accessible, QStringLiteral("AccessibleId")} << Answer::ReplyWhereServed;
+    QTest::newRow("SelectChild far out") << "table" << atspi + "Selection"
+                                         << "SelectChild" << QVariantList{1 << 30} << Answer::Error;
+    QTest::newRow("GetSelectedChild -1") << "table" << atspi + "Selection"
+                                         << "GetSelectedChild" << QVariantList{-1} << Answer::Error;
+    QTest::newRow("GetStringAtOffset of a button")
+        << "button" << atspi + "Text"
+        << "GetStringAtOffset" << QVariantList{0, 0u} << Answer::Error;
     // And what a screen reader asks, answered as before.
     QTest::newRow("GetChildren") << "table" << Accessible << "GetChildren" << QVariantList{}
-                                 << true;
+                                 << Answer::Reply;
     QTest::newRow("Get Name") << "cell" << Properties << "Get"
-                              << QVariantList{Accessible, QStringLiteral("Name")} << true;
-    QTest::newRow("GetColumnHeader") << "table" << atspi + "Table"
-                                     << "GetColumnHeader" << QVariantList{3} << true;
+                              << QVariantList{Accessible, QStringLiteral("Name")} << Answer::Reply;
+    QTest::newRow("GetColumnHeader")
+        << "table" << table << "GetColumnHeader" << QVariantList{3} << Answer::Reply;
 }
 
 void TestAccessibilityFuzz::requestsQtMishandled()
@@ -1244,7 +1708,7 @@ void TestAccessibilityFuzz::requestsQtMishandled()
     QFETCH(QString, interface);
     QFETCH(QString, member);
     QFETCH(QVariantList, args);
-    QFETCH(bool, answered);
+    QFETCH(Answer, answer);
 
     const QString address = AccessibilityBus();
     QVERIFY2(!address.isEmpty(), "no accessibility bus");
@@ -1254,6 +1718,7 @@ void TestAccessibilityFuzz::requestsQtMishandled()
         {"button", PathOf(fstundenplan->bstatistik)},
         {"table", PathOf(fstundenplan->tstatistik)},
         {"cell", PathOf(fstundenplan->tstatistik, 12)},
+        {"header", PathOf(fstundenplan->tstatistik, 1)},
     };
     const WindowInvariants invariants;
     Client client(0, 0, address, fstundenplan);
@@ -1267,9 +1732,120 @@ void TestAccessibilityFuzz::requestsQtMishandled()
 
     QVERIFY2(client.failure.isEmpty(), qPrintable(client.failure));
     QCOMPARE(client.answers.size(), 1);
-    const QDBusMessage answer = client.answers.first();
-    QVERIFY2((answer.type() == QDBusMessage::ReplyMessage) == answered,
-             qPrintable(answer.errorName() + QLatin1Char(' ') + answer.errorMessage()));
+    bool reply = true;
+    switch (answer) {
+    case Answer::Reply:
+        break;
+    case Answer::Error:
+        reply = false;
+        break;
+    case Answer::ReplyFrom662:
+        reply = RunningQt() >= QT_VERSION_CHECK(6, 6, 2);
+        break;
+    case Answer::ReplyWhereServed: {
+        // Described by the running Qt for this object: the interface (for
+        // GetAll), the method, or the property, which Qt may serve as its
+        // Get method.
+        QVERIFY(!client.described.isEmpty());
+        const QMap<QString, InterfaceInfo> &described = client.described.first().interfaces;
+        const bool properties = interface == Properties;
+        const QString of = properties ? args.value(0).toString() : interface;
+        const QString name = properties ? args.value(1).toString() : member;
+        const InterfaceInfo info = described.value(of);
+        auto hasMethod = [&info](const QString &method) {
+            return std::any_of(info.methods.cbegin(), info.methods.cend(),
+                               [&method](const Member &m) { return m.name == method; });
+        };
+        if (member == QLatin1String("GetAll"))
+            reply = described.contains(of);
+        else if (properties)
+            reply = hasMethod(QStringLiteral("Get") + name) ||
+                    std::any_of(info.properties.cbegin(), info.properties.cend(),
+                                [&name](const PropertyInfo &p) { return p.name == name; });
+        else
+            reply = hasMethod(name);
+        qInfo("the running Qt %s %s.%s", reply ? "serves" : "does not serve", qPrintable(of),
+              qPrintable(name));
+        break;
+    }
+    }
+    const QDBusMessage received = client.answers.first();
+    QVERIFY2((received.type() == QDBusMessage::ReplyMessage) == reply,
+             qPrintable(received.errorName() + QLatin1Char(' ') + received.errorMessage()));
+}
+
+// A screen reader says the cell that the focus events name: after each key
+// that moves a grid's current cell, they must name that cell, and the cell
+// they name must be found at its place in the table.
+void TestAccessibilityFuzz::focusEventsNameTheCurrentCell_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("timetable, arrows")
+        << "tstundenplan" << QStringList{"Right", "Right", "Down", "Down", "Left", "Up"};
+    QTest::newRow("timetable, first and last cell")
+        << "tstundenplan" << QStringList{"Ctrl+End", "Ctrl+Home", "End", "Home"};
+    QTest::newRow("timetable, a range")
+        << "tstundenplan" << QStringList{"Shift+Right", "Shift+Down", "Right", "Shift+Left"};
+    QTest::newRow("statistics, arrows")
+        << "tstatistik" << QStringList{"Right", "Right", "Right", "Left", "End", "Home"};
+}
+
+void TestAccessibilityFuzz::focusEventsNameTheCurrentCell()
+{
+    QFETCH(QString, grid);
+    QFETCH(QStringList, keys);
+
+    const QString address = AccessibilityBus();
+    QVERIFY2(!address.isEmpty(), "no accessibility bus");
+    // Qt sends focus events for the cells of a grid that has the focus.
+    auto *view = fstundenplan->findChild<TStringGrid *>(grid);
+    QVERIFY(view);
+    fstundenplan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+
+    Client client(0, 0, address, fstundenplan);
+    client.pressKey = [&](int n) {
+        CurrentCell current;
+        if (n >= keys.size())
+            return current;
+        current.key = keys.at(n);
+        const std::optional<GridCell> before = view->CurrentCell();
+        // Sent straight to the grid, as the window passes a key on:
+        // QTest::keyClick, called from inside the client's blocking call,
+        // at times did not reach it.
+        const QKeyCombination key = QKeySequence(keys.at(n))[0];
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key.key(), key.keyboardModifiers());
+            QApplication::sendEvent(view, &event);
+        }
+        const std::optional<GridCell> cell = view->CurrentCell();
+        if (!cell || cell == before) {
+            current.wrong = keys.at(n) + QStringLiteral(" did not move the current cell");
+            return current;
+        }
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        current.index = cell->row * view->ColCount() + cell->col;
+        current.path = PathOf(view, current.index);
+        current.table = PathOf(view);
+        current.name = view->Cells(cell->col, cell->row);
+        current.row = cell->row - 1;
+        current.column = cell->col - 1;
+        if (table->child(current.index)->text(QAccessible::Name) != current.name)
+            current.wrong = QStringLiteral("the grid's own interface reads another text");
+        return current;
+    };
+    QEventLoop loop;
+    connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
+    client.start();
+    loop.exec();
+    client.wait();
+
+    QVERIFY2(client.failure.isEmpty(), qPrintable(client.failure));
+    QCOMPARE(client.focusMoves, keys.size());
 }
 
 QTEST_APPLESS_MAIN(TestAccessibilityFuzz)
