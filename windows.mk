@@ -1,18 +1,31 @@
-# The Windows build: cross-compiled with MinGW-w64 against Qt for Windows
-# from ../shared/qt6-mingw (see its README), and its stage in `make test`,
-# which runs the result under Wine on Xvfb. Included by the Makefile.
+# The Windows build: cross-compiled with MinGW-w64 against a Qt for Windows
+# (WINDOWS_QT_ARCHIVE or WINDOWS_QT_DIR, below), and its stage in `make
+# test`, which runs the result under Wine on Xvfb. Included by the Makefile.
 #
 #   make windows       build-windows/stundenplan/, the folder that runs on
 #                      Windows as is
 #   make test-windows  the Windows stage alone (tests/windows/windows_test.sh)
 #
-# Without the Qt archive `make test` skips the stage with a note; with
+# Without the Qt for Windows `make test` skips the stage with a note; with
 # STUNDENPLAN_REQUIRE_WINDOWS=1 (as .ci/run sets) its absence is an error.
 
 WINDOWS_DIR := build-windows
 WINDOWS_BUILD := $(WINDOWS_DIR)/build
-WINDOWS_QT_ARCHIVE := $(abspath $(CURDIR)/../shared/qt6-mingw/qt6.4.2-mingw-w64-x86_64.tar.xz)
+
+# The Qt for Windows: an archive that unpacks to qt6-mingw/ and is unpacked
+# into build-windows/ (by default the one in ../shared, whose README says how
+# it was built), or WINDOWS_QT_DIR, one already unpacked or installed. Either
+# must be Qt 6.4.2, the release of the host's moc, rcc and uic, built for
+# MinGW-w64 x86-64 on Linux, so that its bin/qt-cmake cross-compiles.
+WINDOWS_QT_ARCHIVE ?= $(abspath $(CURDIR)/../shared/qt6-mingw/qt6.4.2-mingw-w64-x86_64.tar.xz)
+WINDOWS_QT_DIR ?=
+ifeq ($(WINDOWS_QT_DIR),)
 WINDOWS_QT := $(WINDOWS_DIR)/qt6-mingw
+WINDOWS_QT_FROM := $(WINDOWS_QT_ARCHIVE)
+else
+WINDOWS_QT := $(abspath $(WINDOWS_QT_DIR))
+WINDOWS_QT_FROM := $(WINDOWS_QT)/bin/qt-cmake
+endif
 
 # The cross build; the host's Qt of the same release provides moc, rcc, uic.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
@@ -33,12 +46,17 @@ windows-deps:
 windows-test-deps:
 	@$(INSTALL) "the Windows stage" "$(WINDOWS_TEST_COMMANDS)" $(WINDOWS_TEST_PACKAGES)
 
+ifeq ($(WINDOWS_QT_DIR),)
 $(WINDOWS_QT)/bin/qt-cmake: $(wildcard $(WINDOWS_QT_ARCHIVE))
 	@[ -f "$(WINDOWS_QT_ARCHIVE)" ] || { echo "No Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; }
 	rm -rf $(WINDOWS_QT)
 	mkdir -p $(WINDOWS_DIR)
 	tar -xJf $(WINDOWS_QT_ARCHIVE) -C $(WINDOWS_DIR)
 	touch $@
+else
+$(WINDOWS_QT)/bin/qt-cmake:
+	@echo "No Qt for Windows at $(WINDOWS_QT_DIR): it has no bin/qt-cmake"; exit 1
+endif
 
 windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 	$(WINDOWS_QT)/bin/qt-cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DQT_HOST_PATH=/usr \
@@ -48,12 +66,12 @@ windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 
 test-windows:
 	@rm -f $(WINDOWS_DIR)/figures.txt
-	@if [ -f "$(WINDOWS_QT_ARCHIVE)" ]; then \
+	@if [ -f "$(WINDOWS_QT_FROM)" ]; then \
 		$(MAKE) --no-print-directory windows-test-deps windows && \
 		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
 		tests/windows/windows_test.sh $(WINDOWS_DIR); \
 	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \
-		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; exit 1; \
+		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_FROM)"; exit 1; \
 	else \
-		echo "Windows stage skipped: no Qt for Windows at $(WINDOWS_QT_ARCHIVE)"; \
+		echo "Windows stage skipped: no Qt for Windows at $(WINDOWS_QT_FROM)"; \
 	fi
