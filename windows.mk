@@ -1,10 +1,14 @@
 # The Windows build: cross-compiled with MinGW-w64 against a Qt for Windows
-# (WINDOWS_QT_ARCHIVE or WINDOWS_QT_DIR, below), and its stage in `make
-# test`, which runs the result under Wine on Xvfb. Included by the Makefile.
+# (WINDOWS_QT_ARCHIVE or WINDOWS_QT_DIR, below), the downloads made from it,
+# and its stage in `make test`, which runs the result under Wine on Xvfb.
+# Included by the Makefile.
 #
-#   make windows       build-windows/stundenplan/, the folder that runs on
-#                      Windows as is
-#   make test-windows  the Windows stage alone (tests/windows/windows_test.sh)
+#   make windows            build-windows/stundenplan/, the folder that runs on
+#                           Windows as is
+#   make windows-installer  build-windows/stundenplan-<version>-setup.exe and
+#                           build-windows/stundenplan-<version>-windows-x64.zip,
+#                           both from that folder
+#   make test-windows       the Windows stage alone (tests/windows/windows_test.sh)
 #
 # Without the Qt for Windows `make test` skips the stage with a note; with
 # STUNDENPLAN_REQUIRE_WINDOWS=1 (as .ci/run sets) its absence is an error.
@@ -35,16 +39,26 @@ WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
 WINDOWS_TEST_PACKAGES := wine wine64 icoutils binutils-mingw-w64-x86-64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-liberation2
 
+# The downloads: NSIS for the installer, zip for the portable folder.
+WINDOWS_INSTALLER_PACKAGES := nsis zip
+
 WINDOWS_COMMANDS := cmake ninja x86_64-w64-mingw32-g++-posix
 WINDOWS_TEST_COMMANDS := wine wrestool x86_64-w64-mingw32-objdump Xvfb xdotool xclip xwininfo import
+WINDOWS_INSTALLER_COMMANDS := makensis zip
 
-.PHONY: windows windows-deps windows-test-deps test-windows
+# The program's version, as CMake's project() has it, from the configured build.
+WINDOWS_VERSION = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/CMakeCache.txt)
+
+.PHONY: windows windows-deps windows-test-deps windows-installer windows-installer-deps test-windows
 
 windows-deps:
 	@$(INSTALL) "the Windows build" "$(WINDOWS_COMMANDS)" $(WINDOWS_PACKAGES)
 
 windows-test-deps:
 	@$(INSTALL) "the Windows stage" "$(WINDOWS_TEST_COMMANDS)" $(WINDOWS_TEST_PACKAGES)
+
+windows-installer-deps:
+	@$(INSTALL) "the Windows downloads" "$(WINDOWS_INSTALLER_COMMANDS)" $(WINDOWS_INSTALLER_PACKAGES)
 
 ifeq ($(WINDOWS_QT_DIR),)
 $(WINDOWS_QT)/bin/qt-cmake: $(wildcard $(WINDOWS_QT_ARCHIVE))
@@ -63,6 +77,10 @@ windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
 		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
+
+windows-installer: windows windows-installer-deps
+	@[ -n "$(WINDOWS_VERSION)" ] || { echo "No project version in $(WINDOWS_BUILD)/CMakeCache.txt"; exit 1; }
+	scripts/windows-installer.sh $(WINDOWS_DIR)/stundenplan $(WINDOWS_VERSION) $(WINDOWS_DIR)
 
 test-windows:
 	@rm -f $(WINDOWS_DIR)/figures.txt
