@@ -35,15 +35,16 @@ endif
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
 	qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
 # The stage: Wine, the X tools that drive it, icoutils (wrestool) and
-# MinGW's objdump to read the executable.
+# MinGW's objdump to read the executable and the installer, unzip for the zip.
 WINDOWS_TEST_PACKAGES := wine wine64 icoutils binutils-mingw-w64-x86-64 \
-	xvfb xdotool xclip x11-utils imagemagick fonts-liberation2
+	xvfb xdotool xclip x11-utils imagemagick fonts-liberation2 unzip
 
 # The downloads: NSIS for the installer, zip for the portable folder.
 WINDOWS_INSTALLER_PACKAGES := nsis zip
 
 WINDOWS_COMMANDS := cmake ninja x86_64-w64-mingw32-g++-posix
-WINDOWS_TEST_COMMANDS := wine wrestool x86_64-w64-mingw32-objdump Xvfb xdotool xclip xwininfo import
+WINDOWS_TEST_COMMANDS := wine wrestool x86_64-w64-mingw32-objdump Xvfb xdotool xclip xwininfo import \
+	unzip
 WINDOWS_INSTALLER_COMMANDS := makensis zip
 
 # The program's version, as CMake's project() has it, from the configured build.
@@ -85,7 +86,7 @@ windows-installer: windows windows-installer-deps
 test-windows:
 	@rm -f $(WINDOWS_DIR)/figures.txt
 	@if [ -f "$(WINDOWS_QT_FROM)" ]; then \
-		$(MAKE) --no-print-directory windows-test-deps windows && \
+		$(MAKE) --no-print-directory windows-test-deps windows-installer && \
 		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
 		tests/windows/windows_test.sh $(WINDOWS_DIR); \
 	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \

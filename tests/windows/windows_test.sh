@@ -6,9 +6,11 @@
 #   windows_test.sh WINDOWS-DIR
 #
 # In WINDOWS-DIR (build-windows, see windows.mk): stundenplan/, the folder a
-# Windows user gets, and build/tests-folder/, the test programs. The stage
-# keeps its Wine prefix in wine/, set up on first use (about 30 s), and
-# leaves screenshot.png and figures.txt there; the figures go to stdout too.
+# Windows user gets, the installer and the zip made from it (checked by
+# downloads.sh, sourced at the end), and build/tests-folder/, the test
+# programs. The stage keeps its Wine prefix in wine/, set up on first use
+# (about 30 s), and leaves screenshot.png and figures.txt there; the figures
+# go to stdout too.
 set -uo pipefail
 
 dir=$(cd "$1" && pwd)
@@ -21,8 +23,9 @@ rm -f "$dir/figures.txt"
 export WINEPREFIX=$dir/wine
 export WINEDEBUG=-all
 # Neither the .NET runtime nor the HTML engine: the prefix never asks to
-# download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# download them. No winemenubuilder: it would turn the installer's Start
+# menu shortcuts into launchers in the home folder's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset QT_QPA_PLATFORM WINEPATH
 
 work=$(mktemp -d)
@@ -60,6 +63,13 @@ trap 'exit 1' INT TERM
 
 [ -f "$folder/stundenplan.exe" ] || fail "no $folder/stundenplan.exe (make windows builds it)"
 [ -f "$tests/tst_windows.exe" ] || fail "no $tests/tst_windows.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $dir/build/CMakeCache.txt"
+setup=$dir/stundenplan-$version-setup.exe
+archive=$dir/stundenplan-$version-windows-x64.zip
+for download in "$setup" "$archive"; do
+    [ -f "$download" ] || fail "no $download (make windows-installer builds it)"
+done
 
 # ---------------------------------------------------------------------------
 # The executable as a file: 64-bit, a GUI program, and its resources, read
@@ -390,12 +400,16 @@ done
 set_dpi 96 || fail "cannot set the DPI back to 96"
 pass "at 144 and 192 DPI: tst_windows (default font, both grids whole, title whole), the client area scaled, c closes with 0"
 
+# The installer and the zip.
+source "$(dirname "$0")/downloads.sh"
+
 elapsed=$((SECONDS - started))
 summary=(
     "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
     "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
     "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
     "[figures] windows: scaled: ${scaled%; }"
+    "${downloads_figures[@]}"
 )
 printf '%s\n' "${summary[@]}" | tee "$dir/figures.txt"
 exit 0
