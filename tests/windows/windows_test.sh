@@ -6,9 +6,11 @@
 #   windows_test.sh WINDOWS-DIR
 #
 # In WINDOWS-DIR (build-windows, see windows.mk): stundenplan/, the folder a
-# Windows user gets, and build/tests-folder/, the test programs. The stage
-# keeps its Wine prefix in wine/, set up on first use (about 30 s), and
-# leaves screenshot.png and figures.txt there; the figures go to stdout too.
+# Windows user gets, the installer and the zip made from it (checked by
+# downloads.sh, sourced at the end), and build/tests-folder/, the test
+# programs. The stage keeps its Wine prefix in wine/, set up on first use
+# (about 30 s), and leaves screenshot.png and figures.txt there; the figures
+# go to stdout too.
 set -uo pipefail
 
 dir=$(cd "$1" && pwd)
@@ -21,8 +23,9 @@ rm -f "$dir/figures.txt"
 export WINEPREFIX=$dir/wine
 export WINEDEBUG=-all
 # Neither the .NET runtime nor the HTML engine: the prefix never asks to
-# download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# download them. No winemenubuilder: it would turn the installer's Start
+# menu shortcuts into launchers in the home folder's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset QT_QPA_PLATFORM WINEPATH
 
 work=$(mktemp -d)
@@ -60,6 +63,13 @@ trap 'exit 1' INT TERM
 
 [ -f "$folder/stundenplan.exe" ] || fail "no $folder/stundenplan.exe (make windows builds it)"
 [ -f "$tests/tst_windows.exe" ] || fail "no $tests/tst_windows.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $dir/build/CMakeCache.txt"
+setup=$dir/stundenplan-$version-setup.exe
+archive=$dir/stundenplan-$version-windows-x64.zip
+for download in "$setup" "$archive"; do
+    [ -f "$download" ] || fail "no $download (make windows-installer builds it)"
+done
 
 # ---------------------------------------------------------------------------
 # The executable as a file: 64-bit, a GUI program, and its resources, read
@@ -278,49 +288,57 @@ check_lessons() {
         fail "$3: the lessons read '$(tr '\t\n' '|/' <<<"$1")'"
 }
 
-start "$exe"
-window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan"
-sleep 0.5
-focus "$window"
-read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
-    /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
-[ "$x $y $w $h" = "524 226 446 515" ] || fail "client area at $x,$y size ${w}x$h"
-pass "the window's client area at (524, 226), 446 x 515"
-
-check_lessons "$(copy_lessons)" "" "at start"
-click 115 304 # Stundenplan erzeugen
-first=$(copy_lessons)
-check_lessons "$first" "[A-J]" "after Stundenplan erzeugen"
-letters=$(tr -cd 'A-J' <<<"$first" | wc -c)
-click 115 304
-second=$(copy_lessons)
-check_lessons "$second" "[A-J]" "after a second Stundenplan erzeugen"
-[ "$first" != "$second" ] || fail "two clicks gave the same timetable"
-timeout 20 import -window root -crop 500x570+500+200 "$dir/screenshot.png" ||
-    fail "no screenshot"
-click 115 350 # Stundenplan löschen
-check_lessons "$(copy_lessons)" " " "after Stundenplan löschen"
-pass "Stundenplan erzeugen: $letters letters A to J through the clipboard, new ones each click; Stundenplan löschen blanks them"
-
-xdotool key c
-wait_exit
-[ "$status" = 0 ] || fail "exit code $status after c, expected 0"
-pass "c closes with exit code 0"
-
-# The other ways out, each in a fresh run.
-for route in alt-c close-button; do
+# The program driven as a user drives it: the window where it belongs, the
+# two timetable commands read through the clipboard, and each way out, every
+# one with exit code 0. EXE is the program to start, WHERE names it in the
+# messages; SCREENSHOT, if given, gets the window after "Stundenplan erzeugen".
+drive_program() {
+    local exe=$1 where=$2 screenshot=${3:-} window x y w h first second letters route
     start "$exe"
-    window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan ($route)"
+    window=$(wait_window '^Stundenplan$') || fail "$where: no window titled Stundenplan"
     sleep 0.5
     focus "$window"
-    case $route in
-    alt-c) xdotool key alt+c ;;
-    close-button) click 372 477 ;;
-    esac
+    read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
+    [ "$x $y $w $h" = "524 226 446 515" ] || fail "$where: client area at $x,$y size ${w}x$h"
+    pass "$where: the window's client area at (524, 226), 446 x 515"
+
+    check_lessons "$(copy_lessons)" "" "$where: at start"
+    click 115 304 # Stundenplan erzeugen
+    first=$(copy_lessons)
+    check_lessons "$first" "[A-J]" "$where: after Stundenplan erzeugen"
+    letters=$(tr -cd 'A-J' <<<"$first" | wc -c)
+    click 115 304
+    second=$(copy_lessons)
+    check_lessons "$second" "[A-J]" "$where: after a second Stundenplan erzeugen"
+    [ "$first" != "$second" ] || fail "$where: two clicks gave the same timetable"
+    if [ -n "$screenshot" ]; then
+        timeout 20 import -window root -crop 500x570+500+200 "$screenshot" || fail "no screenshot"
+    fi
+    click 115 350 # Stundenplan löschen
+    check_lessons "$(copy_lessons)" " " "$where: after Stundenplan löschen"
+    pass "$where: Stundenplan erzeugen: $letters letters A to J through the clipboard, new ones each click; Stundenplan löschen blanks them"
+
+    xdotool key c
     wait_exit
-    [ "$status" = 0 ] || fail "exit code $status after $route, expected 0"
-done
-pass "Alt+C and the Close button close with exit code 0"
+    [ "$status" = 0 ] || fail "$where: exit code $status after c, expected 0"
+    # The other ways out, each in a fresh run.
+    for route in alt-c close-button; do
+        start "$exe"
+        window=$(wait_window '^Stundenplan$') || fail "$where: no window titled Stundenplan ($route)"
+        sleep 0.5
+        focus "$window"
+        case $route in
+        alt-c) xdotool key alt+c ;;
+        close-button) click 372 477 ;;
+        esac
+        wait_exit
+        [ "$status" = 0 ] || fail "$where: exit code $status after $route, expected 0"
+    done
+    pass "$where: c, Alt+C and the Close button close with exit code 0"
+}
+
+drive_program "$exe" folder "$dir/screenshot.png"
 
 # A start-up failure: the program without its window description.
 for answer in Return Escape; do
@@ -382,12 +400,16 @@ done
 set_dpi 96 || fail "cannot set the DPI back to 96"
 pass "at 144 and 192 DPI: tst_windows (default font, both grids whole, title whole), the client area scaled, c closes with 0"
 
+# The installer and the zip.
+source "$(dirname "$0")/downloads.sh"
+
 elapsed=$((SECONDS - started))
 summary=(
     "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
     "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
     "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
     "[figures] windows: scaled: ${scaled%; }"
+    "${downloads_figures[@]}"
 )
 printf '%s\n' "${summary[@]}" | tee "$dir/figures.txt"
 exit 0
