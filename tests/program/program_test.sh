@@ -71,7 +71,9 @@ fail() {
 
 if [ -n "$seat_module" ]; then
     start_weston_session "$seat_module" xwayland || fail "no weston, Xwayland or session bus"
-    echo "[figures] Xwayland: weston ready after $weston_startup s, Xwayland after $xwayland_startup s more"
+    if [ "$scenario" = window ]; then
+        echo "[figures] Xwayland: weston ready after $weston_startup s, Xwayland after $xwayland_startup s more"
+    fi
 else
     start_session || fail "no X server or session bus"
 fi

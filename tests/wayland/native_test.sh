@@ -59,7 +59,7 @@ KEY_C=46 KEY_LEFTALT=56 KEY_TAB=15 KEY_ENTER=28 BTN_LEFT=272
 
 start_weston_session "$seat_module" $([ "$scenario" = user-choice ] && echo xwayland) ||
     fail "no weston or session bus"
-echo "[figures] Wayland: weston ready after $weston_startup s"
+[ "$scenario" = window ] && echo "[figures] Wayland: weston ready after $weston_startup s"
 log=$session_dir/program.log
 
 if [ "$scenario" = suite ]; then
@@ -125,7 +125,8 @@ ends_within() {
 
 case $scenario in
 window | fallback | user-choice)
-    echo "[figures] Wayland: window shown and activated after $shown s, ${ww}x$wh with Qt's frame, placed by weston at $wx,$wy"
+    [ "$scenario" = window ] &&
+        echo "[figures] Wayland: window shown and activated after $shown s, ${ww}x$wh with Qt's frame, placed by weston at $wx,$wy"
     seat_command key $KEY_C
     ;;
 alt-c)
