@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -11,11 +13,23 @@ std::atomic<int> LostDisplayExitCode{0};
 // Qt's messages come from any of its threads.
 std::atomic<QtMessageHandler> Previous{nullptr};
 
+std::atomic_flag Ending = ATOMIC_FLAG_INIT;
+
 void EndOnLostDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (!ReportsLostDisplay(type, message)) {
+        Previous.load()(type, context, message);
+        return;
+    }
+    // More than one of Qt's threads may see the connection break (Wayland's
+    // event threads do): the first says so and ends the run; the others
+    // wait for that end, as returning would let Qt end it with its own code.
+    if (Ending.test_and_set()) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     Previous.load()(type, context, message);
-    if (ReportsLostDisplay(type, message))
-        std::_Exit(LostDisplayExitCode);
+    std::_Exit(LostDisplayExitCode);
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 // - wayland (QWaylandDisplay::checkError): "The Wayland connection broke.
 //   Did the Wayland compositor die?" (or "... experienced a fatal error"),
 //   then _exit(1), with Qt's exit code instead of the program's.
-// Instead the run ends at that warning, once it has been written as Qt
-// writes it, at once and with the exit code given. Every other message goes
+// Instead the run ends at the first such warning, once it has been written
+// as Qt writes it, at once and with the exit code given. Every other message goes
 // on untouched, and so does every other end of the process: QtTest's exit(0)
 // after listing its functions is no lost display.
 #pragma once
