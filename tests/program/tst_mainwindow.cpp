@@ -203,7 +203,7 @@ void TestMainWindow::windowSettings()
     if (CompositorPlacesWindows())
         QSKIP("Wayland's compositor places the window and does not tell it where "
               "(wayland.xwayland-window checks the place under weston)");
-    QCOMPARE(fstundenplan->pos(), QPoint(524, 226));
+    QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
 }
 
 void TestMainWindow::controls_data()

@@ -311,7 +311,7 @@ void TestApplication::commandLineIsIgnored()
     if (CompositorPlacesWindows())
         QSKIP("Wayland's compositor places the window and does not tell it where: the stored "
               "place cannot be told from the one -qwindowgeometry asks for");
-    QCOMPARE(m_form->pos(), QPoint(40, 30));
+    QCOMPARE(m_form->geometry().topLeft(), QPoint(40, 30));
 }
 
 QTEST_APPLESS_MAIN(TestApplication)
