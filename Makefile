@@ -16,10 +16,11 @@ RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libg
 RUN_COMMANDS := cmake c++ make
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
 	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian clang-format \
-	at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox
+	at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
+	weston xwayland qt6-wayland libweston-10-dev pkg-config
 TEST_COMMANDS := $(RUN_COMMANDS) Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
 	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb lintian clang-format \
-	gdbus xrdb orca speech-dispatcher openbox xprop python3
+	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config
 BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
 	pkg-config valgrind
 BENCH_COMMANDS := $(RUN_COMMANDS) Xvfb xdpyinfo dbus-daemon valgrind pkg-config

@@ -1,17 +1,31 @@
-// The end of the run when the display goes away: the X server killed, or the
-// connection to it cut.
+// The end of the run when the display goes away: the X server or the Wayland
+// compositor killed, or the connection to it cut.
 //
-// Qt's xcb plugin notices the broken connection, prints one warning ("The X11
-// connection broke ...") and calls exit(1) from inside its event processing
-// (QXcbConnection::processXcbEvents in Qt 6.4). That runs every exit handler
-// and static destructor while the application object, its windows and Qt's
-// threads (the X event reader, D-Bus for accessibility) are still alive,
-// which is not safe, and under the sanitizers reports all of them as leaked.
-// Instead the run ends at once, at the first exit handler, with the exit
-// code given; Qt's warning stays the one line on standard error.
+// Qt's platform plugins end the process themselves when the connection to
+// the display breaks, each right after one warning (Qt 6.4):
+// - xcb (QXcbConnection::processXcbEvents): "The X11 connection broke
+//   (error N). Did the X11 server die?", then exit(1). That runs every exit
+//   handler and static destructor while the application object, its windows
+//   and Qt's threads (the X event reader, D-Bus for accessibility) are still
+//   alive, which is not safe, and under the sanitizers reports all of them as
+//   leaked.
+// - wayland (QWaylandDisplay::checkError): "The Wayland connection broke.
+//   Did the Wayland compositor die?" (or "... experienced a fatal error"),
+//   then _exit(1), with Qt's exit code instead of the program's.
+// Instead the run ends at the first such warning, once it has been written
+// as Qt writes it, at once and with the exit code given. Every other message goes
+// on untouched, and so does every other end of the process: QtTest's exit(0)
+// after listing its functions is no lost display.
 #pragma once
 
-// Registers the exit handler that ends a process whose Qt application object
-// still exists with exitCode. An ordinary end destroys the application object
-// first, and the handler then does nothing.
+#include <QtGlobal>
+
+class QString;
+
+// Whether a message from Qt says that the connection to the display broke.
+bool ReportsLostDisplay(QtMsgType type, const QString &message);
+
+// Puts the handler that ends the run on that message in front of the message
+// handler in place; once per process, whatever the number of application
+// objects.
 void InstallLostDisplayHandler(int exitCode);

@@ -6,6 +6,7 @@
 #include "platform/atspifilter.h"
 #include "platform/lostdisplay.h"
 #include "platform/systemlook.h"
+#include "platform/windowsystem.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,15 +27,45 @@ namespace {
 // want of a display.
 QString PlatformFailure()
 {
-    const QString platform =
-        qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
-    if (!platform.isEmpty() && platform != QLatin1String("xcb"))
-        return QStringLiteral("the window system \"%1\" cannot be started").arg(platform);
-    const QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("no X display to show it on (DISPLAY is not set)");
-    return QStringLiteral("the X display \"%1\" cannot be reached").arg(display);
+    return StartFailure(WindowSystemEnvironment::Current());
 }
+
+// While Qt starts: the platforms it is to try where the program's choice
+// differs from Qt's own (see windowsystem.h). Qt reads QT_QPA_PLATFORM only
+// then; afterwards the environment is the user's again.
+class StartupPlatformChoice
+{
+public:
+    StartupPlatformChoice()
+    {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // Elsewhere (Windows, also under Wine with the X variables passed
+        // on) Qt has one platform of its own.
+        m_platforms = StartupPlatforms(WindowSystemEnvironment::Current()).toLocal8Bit();
+#endif
+        if (m_platforms.isEmpty())
+            return;
+        m_wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        m_previous = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", m_platforms);
+    }
+    ~StartupPlatformChoice()
+    {
+        if (m_platforms.isEmpty())
+            return;
+        if (m_wasSet)
+            qputenv("QT_QPA_PLATFORM", m_previous);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+    }
+    StartupPlatformChoice(const StartupPlatformChoice &) = delete;
+    StartupPlatformChoice &operator=(const StartupPlatformChoice &) = delete;
+
+private:
+    QByteArray m_platforms;
+    bool m_wasSet = false;
+    QByteArray m_previous;
+};
 
 // While Qt starts: a platform that it cannot bring up ends the program with
 // one line and ExitFailure, where Qt would abort with a core dump after
@@ -119,6 +150,7 @@ TApplication::TApplication(int argc, char **argv)
     Application = this;
     m_toolkitArgv[0] = m_programName.data();
     {
+        const StartupPlatformChoice platforms;
         const StartFailureReport report;
         m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
     }

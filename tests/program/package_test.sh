@@ -27,6 +27,12 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6uitools6 qt6-qpa-plugins fonts-liberation2; do
     grep -qE "(^|[ ,|])$needed([ ,(]|$)" <<<"$depends" || fail "does not depend on $needed"
 done
+# Qt's Wayland plugin, for a Wayland session without Xwayland, comes along
+# unless left out on purpose: X11 alone needs none.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -qE "(^|[ ,|])qt6-wayland([ ,(]|$)" <<<"$recommends" || fail "does not recommend qt6-wayland"
+grep -qE "(^|[ ,|])qt6-wayland([ ,(]|$)" <<<"$depends" && fail "depends on qt6-wayland, which X11 does not need"
 # Every dependency is satisfied on this machine (the first of alternatives).
 while read -r name; do
     [ -z "$name" ] && continue

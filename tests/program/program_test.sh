@@ -2,7 +2,12 @@
 # Starts the built program under an X server and a session bus of its own,
 # drives it as a user would, and checks how it ends.
 #
-#   program_test.sh SCENARIO PROGRAM [NOFORM-PROGRAM WMDELETE SCREENSHOT-DIR]
+#   program_test.sh [--xwayland SEAT-MODULE] SCENARIO PROGRAM [NOFORM-PROGRAM WMDELETE SCREENSHOT-DIR]
+#
+# The X server is Xvfb, with no window manager; with --xwayland it is
+# Xwayland under a headless weston (westonsession.sh, with the seat module
+# given), in a Wayland session's environment, where weston's X window
+# manager frames the window and the close box is the frame's.
 #
 # Scenarios:
 #   window      window at its place, closed with the key c; with SCREENSHOT-DIR
@@ -29,13 +34,20 @@
 #               100 %
 set -uo pipefail
 
+seat_module=
+if [ "${1:-}" = --xwayland ]; then
+    seat_module=$2
+    shift 2
+fi
 scenario=$1
+label=$scenario${seat_module:+ under Xwayland}
 program=$2
 noform=${3:-}
 wmdelete=${4:-}
 screenshots=${5:-}
 
 source "$(dirname "$0")/../support/session.sh"
+source "$(dirname "$0")/../support/westonsession.sh"
 case $scenario in
 scale-*) screen_size=2560x1600 ;; # room for the window at 200 %
 esac
@@ -44,12 +56,12 @@ tracer=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
     [ -n "$tracer" ] && kill "$tracer" 2>/dev/null
-    stop_session
+    if [ -n "$seat_module" ]; then stop_weston_session; else stop_session; fi
 }
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL ($scenario): $*" >&2
+    echo "FAIL ($label): $*" >&2
     if [ -s "${session_dir:-}/program.log" ]; then
         echo "--- the program's output:" >&2
         cat "$session_dir/program.log" >&2
@@ -57,7 +69,14 @@ fail() {
     exit 1
 }
 
-start_session || fail "no X server or session bus"
+if [ -n "$seat_module" ]; then
+    start_weston_session "$seat_module" xwayland || fail "no weston, Xwayland or session bus"
+    if [ "$scenario" = window ]; then
+        echo "[figures] Xwayland: weston ready after $weston_startup s, Xwayland after $xwayland_startup s more"
+    fi
+else
+    start_session || fail "no X server or session bus"
+fi
 log=$session_dir/program.log
 tools=$session_dir/tools.log
 
@@ -98,6 +117,29 @@ geometry() {
         /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
 }
 
+# Where the window is: its client area at the stored place under Xvfb, where
+# no window manager frames it; under Xwayland weston's window manager puts
+# its frame's corner at the place asked for (it takes no account of the
+# static gravity by which Qt asks for the client area's place), as window
+# managers place a frame, and the client area lies inside that frame. Prints
+# what is wrong, or nothing.
+place_error() {
+    local x y w h title fx fy fw fh
+    read -r x y w h < <(geometry "$1")
+    if [ -z "$seat_module" ]; then
+        [ "$x $y $w $h" = "524 226 446 515" ] || echo "client area at $x,$y size ${w}x$h"
+        return
+    fi
+    IFS=$'\t' read -r title fx fy fw fh _ < <(seat_windows | grep '^Stundenplan'$'\t')
+    [ -n "${title:-}" ] || { echo "weston shows no window titled Stundenplan"; return; }
+    if [ "$fx $fy $w $h" != "524 226 446 515" ] || [ "$x" -lt "$fx" ] || [ "$y" -lt "$fy" ] ||
+        [ $((x + w)) -gt $((fx + fw)) ] || [ $((y + h)) -gt $((fy + fh)) ]; then
+        echo "frame ${fw}x$fh at $fx,$fy, client area ${w}x$h at $x,$y"
+        return
+    fi
+    echo "[figures] Xwayland: the frame at $fx,$fy (${fw}x$fh), the client area at $x,$y" >&2
+}
+
 # A screenshot of the window's client area, in file $2.
 client_screenshot() {
     local x y w h
@@ -115,7 +157,7 @@ expect_start_failure() {
     lines=$(wc -l <"$log")
     [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one"
     grep -qF -- "$expected" "$log" || fail "the line does not say '$expected': $(cat "$log")"
-    echo "PASS ($scenario): exit code 217, said: $(cat "$log")"
+    echo "PASS ($label): exit code 217, said: $(cat "$log")"
     exit 0
 }
 
@@ -142,7 +184,7 @@ noform-ok | noform-cancel)
     if [ "$scenario" = noform-ok ]; then tool xdotool key Return; else tool xdotool key Escape; fi
     wait_exit
     [ "$status" = 217 ] || fail "exit code $status, expected 217"
-    echo "PASS ($scenario): dialog shown, exit code $status"
+    echo "PASS ($label): dialog shown, exit code $status"
     exit 0
     ;;
 no-display)
@@ -200,13 +242,22 @@ arguments)
 esac
 
 window=$(wait_window '^Stundenplan$') || fail "$window"
+if [ -n "$seat_module" ]; then
+    # Weston shows the window once its window manager has framed and placed it.
+    for _ in $(seq 100); do
+        seat_windows | grep -q '^Stundenplan'$'\t' && break
+        sleep 0.05
+    done
+fi
 sleep 0.5
 focus "$window"
+# The client area's corner, to which the clicks below are relative.
+read -r cx cy _ < <(geometry "$window")
 
 case $scenario in
 window | arguments)
-    read -r x y w h < <(geometry "$window")
-    [ "$x $y $w $h" = "524 226 446 515" ] || fail "client area at $x,$y size ${w}x$h"
+    error=$(place_error "$window")
+    [ -z "$error" ] || fail "$error"
     if [ -n "$screenshots" ]; then
         tool import -window root -crop 500x570+500+200 "$screenshots/screenshot.png" ||
             fail "no screenshot: $(tail -3 "$tools")"
@@ -221,17 +272,24 @@ tab-enter)
     ;;
 mouse)
     # The close button's middle: client (372, 477).
-    tool xdotool mousemove $((524 + 372)) $((226 + 477)) click 1
+    tool xdotool mousemove $((cx + 372)) $((cy + 477)) click 1
     ;;
 close-box)
-    tool "$wmdelete" "$window" || fail "could not send the close request: $(tail -3 "$tools")"
+    if [ -n "$seat_module" ]; then
+        # A click on the close box at the right end of weston's title bar,
+        # which weston's window manager answers with the close request.
+        IFS=$'\t' read -r _ fx fy fw _ < <(seat_windows | grep '^Stundenplan'$'\t')
+        tool xdotool mousemove $((fx + fw - 16)) $(((fy + cy) / 2)) click 1
+    else
+        tool "$wmdelete" "$window" || fail "could not send the close request: $(tail -3 "$tools")"
+    fi
     ;;
 generate)
     # "Stundenplan erzeugen" at client (115, 304), then Ctrl+C copies the
     # first lesson, which must be a subject letter.
-    tool xdotool mousemove $((524 + 115)) $((226 + 304)) click 1
+    tool xdotool mousemove $((cx + 115)) $((cy + 304)) click 1
     sleep 0.3
-    tool xdotool mousemove $((524 + 31 + 100)) $((226 + 55 + 30)) click 1
+    tool xdotool mousemove $((cx + 31 + 100)) $((cy + 55 + 30)) click 1
     sleep 0.3
     tool xdotool key ctrl+c
     sleep 0.3
@@ -263,7 +321,7 @@ scale-*)
 strace)
     for button in "115 304" "295 304" "115 350" "295 350"; do
         read -r bx by <<<"$button"
-        tool xdotool mousemove $((524 + bx)) $((226 + by)) click 1
+        tool xdotool mousemove $((cx + bx)) $((cy + by)) click 1
         sleep 0.2
     done
     tool xdotool key c
@@ -276,7 +334,7 @@ esac
 if [ "$scenario" != strace ]; then
     wait_exit
     [ "$status" = 0 ] || fail "exit code $status, expected 0"
-    echo "PASS ($scenario): exit code 0"
+    echo "PASS ($label): exit code 0"
     exit 0
 fi
 
@@ -308,4 +366,4 @@ problems=$(awk -v display="$display_socket" -v bus="$bus_socket" '
 reads=$(grep -cE '(open|openat)\(.*O_RDONLY' "$trace" || true)
 connects=$(grep -cE ' connect\(.*= 0' "$trace" || true)
 echo "[figures] strace: $reads files opened for reading, none written, no process started; $connects connections, all to the X display or the session bus"
-echo "PASS ($scenario): exit code 0"
+echo "PASS ($label): exit code 0"

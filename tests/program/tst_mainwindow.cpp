@@ -191,7 +191,7 @@ void TestMainWindow::windowSettings()
 {
     QCOMPARE(fstundenplan->objectName(), QStringLiteral("fstundenplan"));
     QCOMPARE(fstundenplan->windowTitle(), QStringLiteral("Stundenplan"));
-    QCOMPARE(fstundenplan->geometry(), QRect(524, 226, 446, 515));
+    QCOMPARE(fstundenplan->size(), QSize(446, 515));
     QCOMPARE(fstundenplan->windowState(), Qt::WindowNoState);
     // The window shows the application icon, at the sizes of title bars and
     // taskbars.
@@ -200,6 +200,10 @@ void TestMainWindow::windowSettings()
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     for (int size : {16, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    if (CompositorPlacesWindows())
+        QSKIP("Wayland's compositor places the window and does not tell it where "
+              "(wayland.xwayland-window checks the place under weston)");
+    QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
 }
 
 void TestMainWindow::controls_data()
@@ -550,6 +554,9 @@ void TestMainWindow::activationRepaintsNoGrid()
 {
     // With the focus on a button, deactivating and activating the window
     // changes nothing that the grids show.
+    if (CompositorPlacesWindows())
+        QSKIP("on Wayland only the compositor moves the activation between windows; "
+              "a program cannot activate a window of its own");
     Focus(fstundenplan->bstatistik);
     QWidget other;
     other.setGeometry(10, 10, 100, 100);
@@ -562,10 +569,10 @@ void TestMainWindow::activationRepaintsNoGrid()
     }
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(WaitForActiveWindow(&other));
     QTest::qWait(50);
     fstundenplan->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
+    QVERIFY(WaitForActiveWindow(fstundenplan));
     QTest::qWait(50);
     QCOMPARE(grids.paints, 0);
     QCOMPARE(QApplication::focusWidget(), fstundenplan->bstatistik);

@@ -159,7 +159,7 @@ void TestRandomInput::randomEvents()
     const int wanted = CountFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 100000);
     qInfo("[figures] random input: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)", seed, seed);
     fstundenplan->show();
-    QVERIFY(QTest::qWaitForWindowActive(fstundenplan));
+    QVERIFY(WaitForActiveWindow(fstundenplan));
 
     Driver driver(seed, false);
     QString error = driver.Check();

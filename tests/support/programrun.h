@@ -7,6 +7,7 @@
 #include "program/ustundenplan.h"
 #include "toolkit/application.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
@@ -17,6 +18,13 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// Whether the compositor places the windows (Wayland): there a window cannot
+// learn where it is, nor can the program activate one.
+inline bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // A run of the program as a new process starts it: a fresh application
 // object with its style and default font, and the module state zeroed. The
@@ -43,6 +51,21 @@ public:
     }
     ~ProgramRun()
     {
+        // Qt 6.4's Wayland plugin can hang in the application object's
+        // destructor when the compositor's events reach it while its two
+        // event threads stop (one stays in wl_display_read_events for a read
+        // that is never made). A window closed by a user has long had the
+        // compositor's answers; a test function may end within milliseconds
+        // of showing it. So the windows go first, and the compositor's
+        // answers (the focus leaving, the last frames) come in before Qt's
+        // connection ends. This makes the hang rare, not impossible.
+        if (CompositorPlacesWindows()) {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                window->hide();
+            [[maybe_unused]] const bool left =
+                QTest::qWaitFor([] { return !QGuiApplication::focusWindow(); }, 1000);
+            QTest::qWait(50);
+        }
         m_application.reset();
         fstundenplan = nullptr;
     }
@@ -53,6 +76,21 @@ private:
     std::unique_ptr<TApplication> m_application;
 };
 
+// Waits until window is shown and active and its focus widget, where it has
+// one, holds the focus; false after timeout milliseconds without. QTest's
+// own wait gives up at once where a program cannot activate its windows
+// itself (Wayland, where the compositor gives the focus) and waits there
+// only for the window to show; this one waits for the focus everywhere.
+// After another window went away, the activation may come before the focus.
+inline bool WaitForActiveWindow(QWidget *window, int timeout = 5000)
+{
+    const auto active = [window] {
+        return window->isActiveWindow() &&
+               (!window->focusWidget() || QApplication::focusWidget() == window->focusWidget());
+    };
+    return QTest::qWaitForWindowExposed(window, timeout) && QTest::qWaitFor(active, timeout);
+}
+
 // Builds the window as start-up does and shows it; false when it did not
 // become the active window.
 inline bool ShowMainWindow()
@@ -61,7 +99,7 @@ inline bool ShowMainWindow()
     if (!fstundenplan)
         return false;
     fstundenplan->show();
-    return QTest::qWaitForWindowActive(fstundenplan);
+    return WaitForActiveWindow(fstundenplan);
 }
 
 // Ends every running event loop and dialog as soon as a check of the test

@@ -143,7 +143,7 @@ void TestApplication::errorDialog()
     guard.Arm();
     QTimer::singleShot(0, this, [&] {
         seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!seen || !QTest::qWaitForWindowActive(seen))
+        if (!seen || !WaitForActiveWindow(seen))
             return;
         QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
         QCOMPARE(seen->icon(), QMessageBox::Critical);
@@ -305,9 +305,13 @@ void TestApplication::commandLineIsIgnored()
     QVERIFY(m_form);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QCOMPARE(m_form->geometry(), QRect(40, 30, 300, 200));
+    QCOMPARE(m_form->size(), QSize(300, 200));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
     QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
+    if (CompositorPlacesWindows())
+        QSKIP("Wayland's compositor places the window and does not tell it where: the stored "
+              "place cannot be told from the one -qwindowgeometry asks for");
+    QCOMPARE(m_form->geometry().topLeft(), QPoint(40, 30));
 }
 
 QTEST_APPLESS_MAIN(TestApplication)

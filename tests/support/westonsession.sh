@@ -1,0 +1,138 @@
+# Sourced after session.sh by the scripts that run the program under a real
+# Wayland compositor: a headless weston of its own, with Xwayland where
+# asked for, the seat of headlessseat.c (keyboard and pointer) and a private
+# D-Bus session bus, with nothing taken over from the session that runs the
+# tests. The environment is a Wayland session's: WAYLAND_DISPLAY and
+# XDG_SESSION_TYPE=wayland, and DISPLAY as well with Xwayland.
+#
+#   start_weston_session SEAT-MODULE [xwayland]
+#                   starts it all and exports the variables above and
+#                   DBUS_SESSION_BUS_ADDRESS; sets $session_dir (the
+#                   XDG_RUNTIME_DIR), $display_socket, $bus_socket, $weston,
+#                   and the start-up times $weston_startup and
+#                   $xwayland_startup (seconds)
+#   stop_weston_session
+#                   ends the bus and weston (which ends Xwayland and its own
+#                   clients) and removes $session_dir; safe to call twice
+#   seat_command COMMAND...
+#                   one command to the seat (see headlessseat.c)
+#   seat_windows    the shown toplevels, one a line, tab-separated:
+#                   title x y width height activated pid
+#
+# Headless weston 10 (Debian 12) starts without a seat: nothing is ever
+# activated and no input reaches a client unless a module gives it one.
+
+weston_now() { date +%s.%N; }
+weston_since() { awk -v a="$1" -v b="$(weston_now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+start_weston_session() {
+    local module=$1 with_x=${2:-} t0 socket=wayland-stundenplan display
+    [ -f "$module" ] || {
+        echo "no seat module at '$module'" >&2
+        return 1
+    }
+    session_dir=$(mktemp -d)
+    # libwayland refuses a runtime directory that others may enter.
+    chmod 0700 "$session_dir"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY AT_SPI_BUS_ADDRESS
+    export XDG_RUNTIME_DIR=$session_dir XDG_SESSION_TYPE=wayland
+    export WESTON_SEAT_FIFO=$session_dir/seat
+    if [ "$with_x" = xwayland ] && [ ! -d /tmp/.X11-unix ]; then
+        # Weston binds the X display's socket itself and crashes when its
+        # directory is missing, as on a machine where no X server ever ran.
+        mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+    fi
+    t0=$(weston_now)
+    weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --idle-time=0 \
+        --no-config --socket="$socket" --log="$session_dir/weston.log" --modules="$module" \
+        $([ "$with_x" = xwayland ] && echo --xwayland) >"$session_dir/weston.out" 2>&1 &
+    weston=$!
+    # The socket appears once the backend is up, but clients are served only
+    # when weston enters its event loop, after every module has loaded: one
+    # round trip with weston-info proves that.
+    for _ in $(seq 200); do
+        if [ -S "$session_dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] &&
+            WAYLAND_DISPLAY=$socket timeout 5 weston-info >/dev/null 2>&1; then
+            break
+        fi
+        if ! kill -0 "$weston" 2>/dev/null; then
+            echo "weston ended at start:" >&2
+            cat "$session_dir/weston.log" "$session_dir/weston.out" >&2
+            weston=
+            return 1
+        fi
+        sleep 0.05
+    done
+    WAYLAND_DISPLAY=$socket timeout 5 weston-info >/dev/null 2>&1 || {
+        echo "weston does not answer:" >&2
+        cat "$session_dir/weston.log" >&2
+        return 1
+    }
+    export WAYLAND_DISPLAY=$socket
+    weston_startup=$(weston_since "$t0")
+    if [ "$with_x" = xwayland ]; then
+        # Weston names the X display in its log and starts Xwayland at the
+        # first X connection, which xdpyinfo makes.
+        for _ in $(seq 100); do
+            display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+                "$session_dir/weston.log" | tail -1)
+            [ -n "$display" ] && break
+            sleep 0.05
+        done
+        [ -n "$display" ] || {
+            echo "weston names no X display:" >&2
+            cat "$session_dir/weston.log" >&2
+            return 1
+        }
+        t0=$(weston_now)
+        DISPLAY=$display timeout 10 xdpyinfo >/dev/null 2>&1 || {
+            echo "Xwayland does not answer on $display:" >&2
+            cat "$session_dir/weston.log" >&2
+            return 1
+        }
+        # A window mapped before weston's X window manager is up is never
+        # managed; the log says "created wm" once it is.
+        for _ in $(seq 100); do
+            grep -q 'created wm' "$session_dir/weston.log" && break
+            sleep 0.05
+        done
+        grep -q 'created wm' "$session_dir/weston.log" || {
+            echo "weston's X window manager did not start:" >&2
+            cat "$session_dir/weston.log" >&2
+            return 1
+        }
+        xwayland_startup=$(weston_since "$t0")
+        export DISPLAY=$display
+        display_socket="/tmp/.X11-unix/X${display#:}"
+    fi
+    start_session_bus
+}
+
+stop_weston_session() {
+    stop_session_bus
+    if [ -n "${weston:-}" ]; then
+        kill -TERM "$weston" 2>/dev/null
+        if ! wait_process "$weston" 5; then
+            kill -KILL "$weston" 2>/dev/null
+            wait "$weston" 2>/dev/null
+        fi
+        weston=
+    fi
+    [ -n "${session_dir:-}" ] && rm -rf "$session_dir"
+    session_dir=
+}
+
+seat_command() {
+    echo "$*" >"$WESTON_SEAT_FIFO"
+}
+
+seat_windows() {
+    local out=$session_dir/windows.$RANDOM
+    seat_command windows "$out"
+    for _ in $(seq 100); do
+        [ -e "$out" ] && break
+        sleep 0.02
+    done
+    cat "$out" 2>/dev/null
+    rm -f "$out"
+}
