@@ -47,6 +47,7 @@ wmdelete=${4:-}
 screenshots=${5:-}
 
 source "$(dirname "$0")/../support/session.sh"
+source "$(dirname "$0")/../support/errordialog.sh"
 source "$(dirname "$0")/../support/westonsession.sh"
 case $scenario in
 scale-*) screen_size=2560x1600 ;; # room for the window at 200 %
@@ -175,12 +176,8 @@ noform-ok | noform-cancel)
     tool xdotool key ctrl+c
     sleep 0.3
     text=$(tool xclip -o -selection clipboard | tr -d '\r')
-    for expected in \
-        "Form resource Tfstundenplan not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource." \
-        "Press OK to ignore and risk data corruption." \
-        "Press Cancel to kill the program."; do
-        grep -qF "$expected" <<<"$text" || fail "dialog text lacks: $expected (got: $text)"
-    done
+    missing=$(missing_dialog_text "$text")
+    [ -z "$missing" ] || fail "dialog text lacks: $missing (got: $text)"
     if [ "$scenario" = noform-ok ]; then tool xdotool key Return; else tool xdotool key Escape; fi
     wait_exit
     [ "$status" = 217 ] || fail "exit code $status, expected 217"

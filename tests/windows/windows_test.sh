@@ -58,6 +58,7 @@ cleanup() {
 }
 screen_size=2560x1600 # room for the window at 200 %
 source "$(dirname "$0")/../support/session.sh"
+source "$(dirname "$0")/../support/errordialog.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
@@ -350,12 +351,8 @@ for answer in Return Escape; do
     focus "$dialog"
     # A Qt message box copies its caption and text with Ctrl+C.
     text=$(copy ctrl+c)
-    for expected in \
-        "Form resource Tfstundenplan not found. For resourceless forms CreateNew constructor must be used. See the global variable RequireDerivedFormResource." \
-        "Press OK to ignore and risk data corruption." \
-        "Press Cancel to kill the program."; do
-        grep -qF "$expected" <<<"$text" || fail "dialog text lacks: $expected (got: $text)"
-    done
+    missing=$(missing_dialog_text "$text")
+    [ -z "$missing" ] || fail "dialog text lacks: $missing (got: $text)"
     xdotool key "$answer"
     wait_exit
     [ "$status" = 217 ] || fail "exit code $status after $answer in the error dialog, expected 217"
