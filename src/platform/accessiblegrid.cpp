@@ -280,8 +280,10 @@ public:
 
     void modelChange(QAccessibleTableModelChangeEvent *event) override
     {
-        if (event->modelChangeType() == QAccessibleTableModelChangeEvent::DataChanged)
+        if (event->modelChangeType() == QAccessibleTableModelChangeEvent::DataChanged) {
+            AnnounceNames(event);
             return;
+        }
         // Cells are addressed by position, so only those that the grid no
         // longer has go.
         const TStringGrid *grid = Grid();
@@ -298,6 +300,33 @@ public:
     }
 
 private:
+    // Qt's bridge passes a table's data change on to no client (Qt 6.4 and
+    // 6.8), trusting that clients do not keep what a table's cells say. The
+    // AT-SPI library does keep the names it has read, and Orca 48 reads a
+    // row from there: after a command it would read the lessons from before
+    // it. A name change for each cell that a client holds (it has been asked
+    // for, so it has an interface here) and that the change covers brings
+    // those names up to date; cells that nobody has read need none.
+    void AnnounceNames(const QAccessibleTableModelChangeEvent *event) const
+    {
+        // A change without a range is one of the whole table.
+        const bool whole = event->firstRow() < 0 || event->firstColumn() < 0;
+        const GridCell first = whole ? GridCell::AtData(0, 0)
+                                     : GridCell::AtData(event->firstRow(), event->firstColumn());
+        const GridCell last = whole ? GridCell::AtData(rowCount() - 1, columnCount() - 1)
+                                    : GridCell::AtData(event->lastRow(), event->lastColumn());
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+            const GridCell cell = FromKey(it.key());
+            if (cell.col < first.col || cell.col > last.col || cell.row < first.row ||
+                cell.row > last.row)
+                continue;
+            if (QAccessibleInterface *held = Cached(it.key(), it.value())) {
+                QAccessibleEvent changed(held, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&changed);
+            }
+        }
+    }
+
     static quint64 Key(GridCell cell)
     {
         return (quint64(quint32(cell.row)) << 32) | quint32(cell.col);

@@ -9,8 +9,8 @@
 # every later one (make_root.sh), and build/, the build made inside it from
 # the sources, which it sees read-only as /src. Inside, the build runs the
 # suites that depend on the system: the in-process tests, the random input,
-# the real program under Xvfb, accessibility with the fuzz test, and the lost
-# display. Only apt-get has the network. Each step runs in namespaces of its
+# the real program under Xvfb (on scaled desktops too), accessibility with the
+# fuzz test, and the lost display. Only apt-get has the network. Each step runs in namespaces of its
 # own (in_root.sh), so an interrupted run leaves no mount and no process
 # behind; the next run goes on from where it was.
 #
@@ -32,11 +32,12 @@ started=$SECONDS
 # same on every system and stay with the host's build.
 packages=(cmake g++ make ninja-build qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins
     fonts-liberation2 xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon strace
-    at-spi2-core libglib2.0-bin)
+    at-spi2-core libglib2.0-bin x11-xserver-utils)
 # Tests of the host's build left out here, and the groups that must be there.
 left_out='^(layers|format|package|desktop\.validate|metainfo\.validate|tst_winresources)$'
 required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_randominput
-    tst_accessibility 'program\.window' 'program\.generate' 'program\.strace'
+    tst_accessibility tst_scaling 'program\.window' 'program\.generate' 'program\.strace'
+    'program\.scale-200'
     'accessibility\.fuzz' 'accessibility\.introspect' 'display\.killed-a11y' 'display\.cut')
 
 fail() {
@@ -100,7 +101,7 @@ size=$(du -sh --one-file-system "$root" | cut -f1)
 {
     echo "[figures] debian13: $versions"
     if [ "$failed" = 0 ]; then
-        echo "[figures] debian13: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb, accessibility with the fuzz test, the lost display"
+        echo "[figures] debian13: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb (at 100, 150 and 200 %), accessibility with the fuzz test, the lost display"
     else
         echo "[figures] debian13: $failed of $total tests FAILED (${tests_time} s)"
     fi

@@ -88,7 +88,9 @@ class OrcaLog:
 
 
 SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)$")
-SPEECH_END = re.compile(r"'\s*\[?\{'established'[^}]*\}\]?\s*$")
+# Orca 43 ends an utterance with its voice, {'established': False}; Orca 48
+# with a voice whose family is a dictionary of its own.
+SPEECH_END = re.compile(r"'\s*\[?\{'established'.*\}\]?\s*$")
 
 
 def utterances(text):
@@ -254,7 +256,7 @@ class Session:
             stderr=subprocess.STDOUT,
         )
         self.orca_settings = settings
-        if not self.log.wait_for(0, r"ORCA: Starting ATSPI registry", 1, START_TIMEOUT,
+        if not self.log.wait_for(0, r"ORCA: Starting (ATSPI registry|Atspi main event loop)", 1, START_TIMEOUT,
                                  lambda: self.orca.poll() is None):
             with open(os.path.join(self.args.dir, "orca.out"), errors="replace") as out:
                 raise Failure("Orca did not start within %d s; it wrote:\n%s" % (START_TIMEOUT, out.read()))

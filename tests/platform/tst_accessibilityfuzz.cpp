@@ -22,7 +22,8 @@
 // that a crash leaves the request that caused it behind.
 //
 // With the bridge on, a command must cost what it costs without: one paint
-// of the grid it writes, and one accessibility event for all its cells.
+// of the grid it writes, and one accessibility event for all its cells; and
+// a name change for each cell whose name a client has read and may keep.
 #include "paintcounter.h"
 #include "programrun.h"
 
@@ -1443,15 +1444,21 @@ QString TestAccessibilityFuzz::AccessibilityBus()
 
 namespace {
 
-// The accessibility events Qt sends about one widget, counted where Qt hands
-// them to the bridge.
+// The accessibility events Qt sends about one widget, and the name changes
+// of its cells, counted where Qt hands them to the bridge.
 QObject *CountedObject = nullptr;
 int CountedEvents = 0;
+int CountedNameChanges = 0;
 
 void CountEvent(QAccessibleEvent *event)
 {
-    if (event->object() == CountedObject)
+    if (event->object() == CountedObject) {
         ++CountedEvents;
+    } else if (event->type() == QAccessible::NameChanged) {
+        const QAccessibleInterface *cell = event->accessibleInterface();
+        if (cell && cell->parent() && cell->parent()->object() == CountedObject)
+            ++CountedNameChanges;
+    }
 }
 
 } // namespace
@@ -1461,21 +1468,28 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("grid");
+    QTest::addColumn<bool>("read");
     QTest::addColumn<int>("paints");
     QTest::addColumn<int>("events");
+    QTest::addColumn<int>("names");
 
+    // A client keeps the names it has read: each of the 40 lessons that it
+    // has read and that a command writes is told to it as a name change.
     QTest::newRow("generate") << ""
                               << "bstundenplan"
-                              << "tstundenplan" << 1 << 1;
+                              << "tstundenplan" << true << 1 << 1 << 40;
     QTest::newRow("generate again") << "bstundenplan"
                                     << "bstundenplan"
-                                    << "tstundenplan" << 1 << 1;
+                                    << "tstundenplan" << true << 1 << 1 << 40;
     QTest::newRow("clear") << "bstundenplan"
                            << "bstundenplan_leeren"
-                           << "tstundenplan" << 1 << 1;
+                           << "tstundenplan" << true << 1 << 1 << 40;
+    QTest::newRow("generate, nothing read") << ""
+                                            << "bstundenplan"
+                                            << "tstundenplan" << false << 1 << 1 << 0;
     QTest::newRow("statistics clear") << ""
                                       << "bstatistik_leeren"
-                                      << "tstatistik" << 0 << 0;
+                                      << "tstatistik" << true << 0 << 0 << 0;
 }
 
 void TestAccessibilityFuzz::commandsWithAccessibilityOn()
@@ -1483,8 +1497,10 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn()
     QFETCH(QString, before);
     QFETCH(QString, command);
     QFETCH(QString, grid);
+    QFETCH(bool, read);
     QFETCH(int, paints);
     QFETCH(int, events);
+    QFETCH(int, names);
     // The bridge comes on once the event loop has run.
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     if (!before.isEmpty())
@@ -1493,7 +1509,7 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn()
     // A screen reader has read the grid, so that its cells have interfaces
     // that events could be sent for.
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(written);
-    for (int i = 0; i < table->childCount(); ++i)
+    for (int i = 0; read && i < table->childCount(); ++i)
         QVERIFY(table->child(i)->isValid());
 
     PaintCounter painted;
@@ -1501,6 +1517,7 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn()
     written->viewport()->installEventFilter(&painted);
     CountedObject = written;
     CountedEvents = 0;
+    CountedNameChanges = 0;
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(CountEvent);
     fstundenplan->findChild<QAbstractButton *>(command)->click();
     QTest::qWait(50);
@@ -1508,6 +1525,7 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn()
     CountedObject = nullptr;
     QCOMPARE(painted.paints, paints);
     QCOMPARE(CountedEvents, events);
+    QCOMPARE(CountedNameChanges, names);
 }
 
 void TestAccessibilityFuzz::outsideClient()

@@ -219,9 +219,12 @@ strace)
         -e trace=execve,open,openat,creat,mkdir,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,symlink,truncate,socket,socketpair,connect,bind \
         "$program" >"$log" 2>&1 &
     tracer=$!
-    # The program is strace's child; the test waits for it, not for strace.
+    # The test waits for the program, not for strace: the process that the
+    # trace shows starting it. Not just strace's child: strace forks short
+    # probes of the kernel's tracing before it starts the program.
     for _ in $(seq 50); do
-        traced=$(pgrep -P "$tracer" | head -1)
+        traced=$(awk -v call="execve(\"$program\"," 'index($0, call) && / = 0$/ { print $1; exit }' \
+            "$trace" 2>/dev/null)
         [ -n "$traced" ] && break
         sleep 0.1
     done
