@@ -315,14 +315,14 @@ private:
                                      : GridCell::AtData(event->firstRow(), event->firstColumn());
         const GridCell last = whole ? GridCell::AtData(rowCount() - 1, columnCount() - 1)
                                     : GridCell::AtData(event->lastRow(), event->lastColumn());
+        const QRect changed(QPoint(first.col, first.row), QPoint(last.col, last.row));
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
             const GridCell cell = FromKey(it.key());
-            if (cell.col < first.col || cell.col > last.col || cell.row < first.row ||
-                cell.row > last.row)
+            if (!changed.contains(cell.col, cell.row))
                 continue;
             if (QAccessibleInterface *held = Cached(it.key(), it.value())) {
-                QAccessibleEvent changed(held, QAccessible::NameChanged);
-                QAccessible::updateAccessibility(&changed);
+                QAccessibleEvent renamed(held, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&renamed);
             }
         }
     }

@@ -10,9 +10,9 @@
 # the sources, which it sees read-only as /src. Inside, the build runs the
 # suites that depend on the system: the in-process tests, the random input,
 # the real program under Xvfb (on scaled desktops too), accessibility with the
-# fuzz test, and the lost display. Only apt-get has the network. Each step runs in namespaces of its
-# own (in_root.sh), so an interrupted run leaves no mount and no process
-# behind; the next run goes on from where it was.
+# fuzz test, and the lost display. Only apt-get has the network. Each step
+# runs in namespaces of its own (in_root.sh), so an interrupted run leaves no
+# mount and no process behind; the next run goes on from where it was.
 #
 # Needs root. Prints the figures and leaves them in STAGE-DIR/figures.txt.
 set -uo pipefail

@@ -256,7 +256,9 @@ class Session:
             stderr=subprocess.STDOUT,
         )
         self.orca_settings = settings
-        if not self.log.wait_for(0, r"ORCA: Starting (ATSPI registry|Atspi main event loop)", 1, START_TIMEOUT,
+        # Orca 43 says "Starting ATSPI registry", Orca 48 "Starting Atspi main event loop".
+        started_pattern = r"ORCA: Starting (ATSPI registry|Atspi main event loop)"
+        if not self.log.wait_for(0, started_pattern, 1, START_TIMEOUT,
                                  lambda: self.orca.poll() is None):
             with open(os.path.join(self.args.dir, "orca.out"), errors="replace") as out:
                 raise Failure("Orca did not start within %d s; it wrote:\n%s" % (START_TIMEOUT, out.read()))
