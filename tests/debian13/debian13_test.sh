@@ -31,10 +31,12 @@ started=$SECONDS
 # here. The package, format, desktop-file and Windows resource checks are the
 # same on every system and stay with the host's build.
 packages=(cmake g++ make ninja-build qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins
-    fonts-liberation2 xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon strace
-    at-spi2-core libglib2.0-bin x11-xserver-utils)
+    fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra xvfb xdotool xclip imagemagick x11-utils
+    libx11-dev dbus-daemon strace at-spi2-core libglib2.0-bin x11-xserver-utils)
 # Tests of the host's build left out here, and the groups that must be there.
-left_out='^(layers|format|package|desktop\.validate|metainfo\.validate|tst_winresources)$'
+# The home test is about the home of whoever runs the tests, which the root
+# does not share.
+left_out='^(layers|format|package|desktop\.validate|metainfo\.validate|tst_winresources|isolation\.home)$'
 required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_randominput
     tst_accessibility tst_scaling 'program\.window' 'program\.generate' 'program\.strace'
     'program\.scale-200'
@@ -53,7 +55,8 @@ if ! flock -n "$lock"; then
     echo "FAIL (debian13): another Debian 13 stage runs in $dir" >&2
     exit 1
 fi
-rm -f "$dir/figures.txt"
+# A log of an earlier run must not stand in for this one's.
+rm -f "$dir/figures.txt" "$dir/build/Testing/Temporary/LastTest.log"
 
 in_root() { "$here/in_root.sh" --src "$src" --build "$dir/build" "$root" "$@"; }
 

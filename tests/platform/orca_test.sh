@@ -14,12 +14,12 @@
 # orca_driver.py starts Orca (through orca_wrapper.py) and the programs,
 # sends the keys and compares what Orca said.
 #
-# Every process started here carries ORCA_SESSION_MARK (unique to this run)
-# in its environment, and so does everything those start (D-Bus activation,
-# speech-dispatcher, which detaches itself); at the end exactly the
-# processes with this mark are ended, nothing else on the machine. Should
-# the script be killed outright, speech-dispatcher ends by itself 5 s after
-# its last client, and the rest with the X server and the session bus.
+# Every process started here, down to what D-Bus activation starts and
+# speech-dispatcher, which detaches itself, carries the session's mark
+# (session.sh); at the end exactly those processes are ended, nothing else
+# on the machine. Should the script be killed outright, speech-dispatcher
+# ends by itself 5 s after its last client, and the rest with the X server
+# and the session bus.
 #
 # ORCA_TEST_LOGS=DIR keeps Orca's debug files and the session's logs there.
 set -uo pipefail
@@ -34,39 +34,9 @@ source "$here/../support/session.sh"
 source "$here/../support/a11ysession.sh"
 
 a11y_pids=()
-mark=
-
-# The processes that carry this session's mark. Only shell built-ins read
-# the environments, so that no helper of this script is among them.
-marked_pids() {
-    local entry pid var
-    for entry in /proc/[0-9]*; do
-        pid=${entry#/proc/}
-        [ "$pid" = $$ ] && continue
-        while IFS= read -r -d '' var; do
-            if [ "$var" = "ORCA_SESSION_MARK=$mark" ]; then
-                echo "$pid"
-                break
-            fi
-        done 2>/dev/null <"$entry/environ"
-    done
-}
-
-end_marked() {
-    local pids pid
-    [ -n "$mark" ] || return 0
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        pids=$(marked_pids)
-        [ -z "$pids" ] && return 0
-        for pid in $pids; do kill "$pid" 2>/dev/null; done
-        sleep 0.2
-    done
-    for pid in $(marked_pids); do kill -9 "$pid" 2>/dev/null; done
-}
 
 cleanup() {
     stop_a11y
-    end_marked
     if [ -n "${ORCA_TEST_LOGS:-}" ] && [ -n "${session_dir:-}" ]; then
         mkdir -p "$ORCA_TEST_LOGS" && cp "$session_dir"/*.log* "$session_dir"/*.out \
             "$session_dir"/*.err "$ORCA_TEST_LOGS"/ 2>/dev/null
@@ -81,15 +51,11 @@ fail() {
     exit 1
 }
 
-mark=orca-test.$$.$(date +%s%N)
-export ORCA_SESSION_MARK=$mark
 start_session || fail "no X server or session bus"
 
-# Nothing of the caller's desktop: home, configuration and data are private.
-export HOME=$session_dir/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-unset SESSION_MANAGER QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
-mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+# The session's home is private (session.sh): there speech goes nowhere.
+unset QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules"
 # Orca reads one GSettings key; without dconf it would complain.
 export GSETTINGS_BACKEND=memory
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"

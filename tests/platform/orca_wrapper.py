@@ -9,8 +9,9 @@
 # - its search for other Orcas of the user (`pgrep -u UID -x orca`, behind
 #   --replace, which SIGKILLs what it finds, and behind the refusal to start
 #   beside one) sees only the processes of this session, those that carry
-#   ORCA_SESSION_MARK in their environment: on a shared machine it would
-#   otherwise kill the Orcas of every other test session and user session;
+#   its STUNDENPLAN_SESSION_MARK (tests/support/session.sh) in their
+#   environment: on a shared machine it would otherwise kill the Orcas of
+#   every other test session and user session;
 # - ORCA_SET="name=literal;name=literal" changes Orca's default settings
 #   (orca.settings) for this run, e.g. "readFullRowInGUITable=False".
 #
@@ -23,7 +24,7 @@ import subprocess
 import sys
 
 _log = os.path.abspath(os.environ["ORCA_LOG"])
-_mark = os.environ["ORCA_SESSION_MARK"]
+_mark = os.environ["STUNDENPLAN_SESSION_MARK"]
 _open = builtins.open
 
 
@@ -42,7 +43,7 @@ class _SessionPopen(_Popen):
     def __init__(self, args, *rest, **kwargs):
         if isinstance(args, str) and args.startswith("pgrep ") and args.endswith(" -x orca"):
             args = (
-                'for p in $(%s); do grep -qzxF "ORCA_SESSION_MARK=%s" /proc/$p/environ '
+                'for p in $(%s); do grep -qzxF "STUNDENPLAN_SESSION_MARK=%s" /proc/$p/environ '
                 "2>/dev/null && echo $p; done" % (args, _mark)
             )
         super().__init__(args, *rest, **kwargs)

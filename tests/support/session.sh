@@ -6,7 +6,11 @@
 #   start_session   starts both, exports DISPLAY and DBUS_SESSION_BUS_ADDRESS,
 #                   and sets $session_dir, $display_socket, $bus_socket; the
 #                   screen is $screen_size (1280x1024 unless set before)
-#   stop_session    ends both and removes $session_dir; safe to call twice
+#   stop_session    ends both and every process the session started, and
+#                   removes $session_dir; safe to call twice
+#   start_private_home, end_session_processes
+#                   the same two steps for sessions of another kind
+#                   (westonsession.sh)
 #   wait_process PID SECONDS
 #                   waits for a process to end; sets $status to its exit code
 
@@ -75,16 +79,70 @@ stop_session_bus() {
     bus=
 }
 
+# Nothing of the caller's desktop is read or written: the session has a home
+# of its own, with its configuration, cache, data and state, and
+# XDG_RUNTIME_DIR is the session's directory. It must be set before any
+# service starts: what the session bus activates (the accessibility bus,
+# dconf, which stores the accessibility switch in ~/.config/dconf/user)
+# takes its environment from the bus. And every process started from here
+# on carries the session's mark, by which stop_session finds them all, the
+# ones that detach themselves included.
+start_private_home() {
+    export HOME=$session_dir/home
+    export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+    export XDG_DATA_HOME=$HOME/.local/share XDG_STATE_HOME=$HOME/.local/state
+    export XDG_RUNTIME_DIR=$session_dir
+    unset XDG_CONFIG_DIRS XDG_DATA_DIRS SESSION_MANAGER DBUS_SESSION_BUS_PID
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+    export STUNDENPLAN_SESSION_MARK=session.$$.$(date +%s%N)
+}
+
+# The processes that carry this session's mark, but for this shell. Only
+# shell built-ins read the environments, so that no helper of this script is
+# among them; a zombie has ended and is no longer listed.
+session_processes() {
+    local entry pid var state
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        [ "$pid" = $$ ] && continue
+        [ "$pid" = "$BASHPID" ] && continue
+        state=
+        read -r _ _ state _ 2>/dev/null <"$entry/stat"
+        [ "$state" = Z ] && continue
+        while IFS= read -r -d '' var; do
+            if [ "$var" = "STUNDENPLAN_SESSION_MARK=$STUNDENPLAN_SESSION_MARK" ]; then
+                echo "$pid"
+                break
+            fi
+        done 2>/dev/null <"$entry/environ"
+    done
+}
+
+# Ends whatever the session started that is still there: politely first,
+# then for good after two seconds.
+end_session_processes() {
+    local pids pid
+    [ -n "${STUNDENPLAN_SESSION_MARK:-}" ] || return 0
+    for _ in $(seq 20); do
+        pids=$(session_processes)
+        [ -z "$pids" ] && return 0
+        for pid in $pids; do kill "$pid" 2>/dev/null; done
+        sleep 0.1
+    done
+    for pid in $(session_processes); do kill -9 "$pid" 2>/dev/null; done
+}
+
 start_session() {
     session_dir=$(mktemp -d)
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE AT_SPI_BUS_ADDRESS
-    export XDG_RUNTIME_DIR="$session_dir"
+    start_private_home
     start_xvfb && start_session_bus
 }
 
 stop_session() {
     stop_session_bus
     stop_xvfb
+    end_session_processes
     [ -n "${session_dir:-}" ] && rm -rf "$session_dir"
     session_dir=
 }

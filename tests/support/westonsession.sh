@@ -8,12 +8,14 @@
 #   start_weston_session SEAT-MODULE [xwayland]
 #                   starts it all and exports the variables above and
 #                   DBUS_SESSION_BUS_ADDRESS; sets $session_dir (the
-#                   XDG_RUNTIME_DIR), $display_socket, $bus_socket, $weston,
+#                   XDG_RUNTIME_DIR, holding the session's own home, as
+#                   start_session's), $display_socket, $bus_socket, $weston,
 #                   and the start-up times $weston_startup and
 #                   $xwayland_startup (seconds)
 #   stop_weston_session
 #                   ends the bus and weston (which ends Xwayland and its own
-#                   clients) and removes $session_dir; safe to call twice
+#                   clients), then every other process the session started,
+#                   and removes $session_dir; safe to call twice
 #   seat_command COMMAND...
 #                   one command to the seat (see headlessseat.c)
 #   seat_windows    the shown toplevels, one a line, tab-separated:
@@ -35,7 +37,8 @@ start_weston_session() {
     # libwayland refuses a runtime directory that others may enter.
     chmod 0700 "$session_dir"
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY AT_SPI_BUS_ADDRESS
-    export XDG_RUNTIME_DIR=$session_dir XDG_SESSION_TYPE=wayland
+    start_private_home
+    export XDG_SESSION_TYPE=wayland
     export WESTON_SEAT_FIFO=$session_dir/seat
     if [ "$with_x" = xwayland ] && [ ! -d /tmp/.X11-unix ]; then
         # Weston binds the X display's socket itself and crashes when its
@@ -118,6 +121,7 @@ stop_weston_session() {
         fi
         weston=
     fi
+    end_session_processes
     [ -n "${session_dir:-}" ] && rm -rf "$session_dir"
     session_dir=
 }
