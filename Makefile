@@ -16,7 +16,7 @@ RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libg
 RUN_COMMANDS := cmake c++ make
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
 	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian clang-format \
-	at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
+	fonts-dejavu-core fonts-dejavu-extra at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
 	weston xwayland qt6-wayland libweston-10-dev pkg-config
 TEST_COMMANDS := $(RUN_COMMANDS) Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
 	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb lintian clang-format \
@@ -40,8 +40,16 @@ run: build
 	./$(BUILD_DIR)/src/program/stundenplan
 
 # Both suites, the Windows stage and the Debian 13 stage run to the end and
-# the figures are printed even when a test fails; the exit status says
-# whether anything failed.
+# the figures are printed even when a test fails; then what the run proved:
+# the checks passed, failed and skipped, each skip with its reason
+# (tests/support/summary.py). With STUNDENPLAN_STRICT_SKIPS=1 (as .ci/run
+# sets) a skip that tests/skips.txt does not list fails the run. The exit
+# status says whether anything failed.
+SUMMARY := tests/support/summary.py --allowed tests/skips.txt \
+	$(if $(STUNDENPLAN_STRICT_SKIPS),--strict)
+# A stage's log, or the one line that says why it was skipped.
+stage_log = $$(if [ -f $(1)/skipped.log ]; then echo $(1)/skipped.log; else echo $(2); fi)
+
 test:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
@@ -60,7 +68,11 @@ test:
 	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
 	cat $(DEBIAN13_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
-	if [ $$failed = 0 ]; then echo "All tests passed."; else echo "Some tests FAILED (see above)."; fi; \
+	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/Temporary/LastTest.log" \
+		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/Temporary/LastTest.log" \
+		"Windows stage=$(call stage_log,$(WINDOWS_DIR),$(WINDOWS_DIR)/results.log)" \
+		"Debian 13 stage=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/build/Testing/Temporary/LastTest.log)" \
+		|| failed=1; \
 	exit $$failed
 
 bench:

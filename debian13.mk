@@ -22,7 +22,7 @@ DEBIAN13_AS_ROOT = $(shell if [ "$$(id -u)" = 0 ]; then echo run; \
 	elif command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then echo sudo; fi)
 
 test-debian13:
-	@rm -f $(DEBIAN13_DIR)/figures.txt
+	@rm -f $(DEBIAN13_DIR)/figures.txt $(DEBIAN13_DIR)/skipped.log
 	@case "$(DEBIAN13_AS_ROOT)" in \
 	run) $(INSTALL) "the Debian 13 stage" "$(DEBIAN13_COMMANDS)" $(DEBIAN13_PACKAGES) && \
 		JOBS=$(JOBS) tests/debian13/debian13_test.sh $(DEBIAN13_DIR) ;; \
@@ -31,7 +31,9 @@ test-debian13:
 			tests/debian13/debian13_test.sh $(DEBIAN13_DIR) ;; \
 	*) if [ -n "$(STUNDENPLAN_REQUIRE_DEBIAN13)" ]; then \
 		echo "Debian 13 stage: needs root (run as root or with sudo)"; exit 1; fi; \
-		echo "Debian 13 stage skipped: it needs root (run as root or with sudo)" ;; \
+		echo "Debian 13 stage skipped: it needs root (run as root or with sudo)"; \
+		mkdir -p $(DEBIAN13_DIR); \
+		echo "SKIP   : debian13-stage it needs root (run as root or with sudo)" >$(DEBIAN13_DIR)/skipped.log ;; \
 	esac
 
 clean-debian13:

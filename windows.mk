@@ -91,7 +91,7 @@ windows-installer: windows windows-installer-deps
 		$(WINDOWS_DIR)/stundenplan $(WINDOWS_VERSION) $(WINDOWS_DIR)
 
 test-windows:
-	@rm -f $(WINDOWS_DIR)/figures.txt
+	@rm -f $(WINDOWS_DIR)/figures.txt $(WINDOWS_DIR)/results.log $(WINDOWS_DIR)/skipped.log
 	@if [ -f "$(WINDOWS_QT_FROM)" ]; then \
 		$(MAKE) --no-print-directory windows-test-deps windows-installer && \
 		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
@@ -100,4 +100,6 @@ test-windows:
 		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_FROM)"; exit 1; \
 	else \
 		echo "Windows stage skipped: no Qt for Windows at $(WINDOWS_QT_FROM)"; \
+		mkdir -p $(WINDOWS_DIR); \
+		echo "SKIP   : windows-stage no Qt for Windows at $(WINDOWS_QT_FROM)" >$(WINDOWS_DIR)/skipped.log; \
 	fi
