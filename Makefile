@@ -27,7 +27,7 @@ BENCH_COMMANDS := $(RUN_COMMANDS) Xvfb xdpyinfo dbus-daemon valgrind pkg-config
 
 INSTALL := scripts/install-packages.sh
 
-.PHONY: all build run test bench package format clean
+.PHONY: all build run test bench package format clean mutants
 
 all: build
 
@@ -81,6 +81,12 @@ bench:
 	cmake --build --preset default -j $(JOBS)
 	bench/run.sh $(BUILD_DIR)
 
+# The program broken on purpose, one change at a time (tests/mutants.txt),
+# each of which some test must notice; in a copy in build-mutants/.
+mutants:
+	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
+	tests/mutants.py
+
 package: build
 	cmake --build --preset default -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
@@ -90,7 +96,7 @@ format:
 
 # The Debian 13 root stays (make clean-debian13 removes it).
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) build-mutants
 
 # The Windows build and its stage in `make test`.
 include windows.mk
