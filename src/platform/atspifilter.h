@@ -9,13 +9,15 @@
 // Qt 6.4, `gdbus introspect` does it by asking for all properties at once.
 //
 // The filter sits where Qt's bridge registers its handler on the
-// accessibility bus and holds a table of Qt's faults, one row each: the
-// requests, what Qt does wrong with them, the Qt versions known to have the
-// fault and the upstream report or fix where one is known. The program runs
-// against the system's Qt, not the one it was built with, so a row applies
-// by the version of the running Qt (qVersion()). A request that an
-// applying row names is answered here or rejected with a D-Bus error; every
-// other request, of a kind the table knows or not, reaches Qt untouched.
+// accessibility bus and holds a table of Qt's faults (atspifaults.cpp), one
+// row each: the requests, the first Qt version without the fault, and the
+// guard; what Qt does wrong, the versions seen with it and the upstream
+// report or fix where one is known are said above each guard
+// (atspiguards.cpp). The program runs against the system's Qt, not the one
+// it was built with, so a row applies by the version of the running Qt
+// (qVersion()). A request that an applying row's guard stops is answered
+// here or rejected with a D-Bus error; every other request, of a kind the
+// table knows or not, reaches Qt untouched.
 // Accessibility itself stays as it is: everything a well-behaved client asks
 // still gets Qt's answer.
 #pragma once
