@@ -52,6 +52,9 @@ private slots:
     void init();
     void cleanup();
 
+    // First: Qt applies -qwindowgeometry to the first window that a process
+    // shows, and to no later one, so that only here would honouring it show.
+    void commandLineIsIgnored();
     void exceptionText_data();
     void exceptionText();
     void titleIsExecutableName();
@@ -65,7 +68,6 @@ private slots:
     void missingDescription();
     void closingEndsRunWithZero();
     void strayExceptionIsReported();
-    void commandLineIsIgnored();
 
 private:
     std::unique_ptr<ProgramRun> m_run;
