@@ -335,10 +335,11 @@ void TestStringGrid::typedKeysChangeNothing_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("passedOn");
+    QTest::addColumn<bool>("mustPassOn");
 
     // Typed characters, Enter and Esc go on to the window, which may take
-    // them as access keys or for its buttons.
+    // them as access keys or for its buttons; where the others go is no
+    // concern of the window's (Qt's view offers them on too).
     QTest::newRow("letter matching a cell") << int(Qt::Key_B) << QStringLiteral("b") << true;
     QTest::newRow("capital letter") << int(Qt::Key_B) << QStringLiteral("B") << true;
     QTest::newRow("digit") << int(Qt::Key_1) << QStringLiteral("1") << true;
@@ -354,7 +355,7 @@ void TestStringGrid::typedKeysChangeNothing()
 {
     QFETCH(int, key);
     QFETCH(QString, text);
-    QFETCH(bool, passedOn);
+    QFETCH(bool, mustPassOn);
     m_grid->SetCells(1, 1, QStringLiteral("A"));
     m_grid->SetCells(3, 4, QStringLiteral("B"));
     const QModelIndex current = m_grid->currentIndex();
@@ -366,7 +367,7 @@ void TestStringGrid::typedKeysChangeNothing()
     QCOMPARE(m_grid->Cells(1, 1), QStringLiteral("A"));
     QCOMPARE(m_grid->Cells(3, 4), QStringLiteral("B"));
     QVERIFY(!m_grid->viewport()->findChild<QWidget *>()); // no editor opened
-    if (passedOn)
+    if (mustPassOn)
         QVERIFY(m_host->passedOn.contains(key));
 }
 
@@ -708,26 +709,28 @@ void TestStringGrid::rangeKeys()
 
 void TestStringGrid::fontFit_data()
 {
-    QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("textHeight");
-    QTest::addColumn<bool>("rowsFit");
-    QTest::addColumn<bool>("scrollBars");
+    QTest::addColumn<TStringGrid::TScrollStyle>("style");
+    QTest::addColumn<int>("shortBy"); // pixels less than the rows need
 
-    // The timetable grid has 205 pixels inside its edge for nine rows, the
-    // statistics grid 51 for two; only the timetable may scroll.
-    QTest::newRow("timetable, 15 pixels") << "timetable" << 15 << true << false;
-    QTest::newRow("timetable, 16 pixels") << "timetable" << 16 << false << true;
-    QTest::newRow("statistics, 18 pixels") << "statistics" << 18 << true << false;
-    QTest::newRow("statistics, 19 pixels") << "statistics" << 19 << false << false;
-    QTest::newRow("statistics, 30 pixels") << "statistics" << 30 << false << false;
+    // The grid alone, sized by the test around its rows; where the real
+    // window's grids meet these edges is tst_fontedges'.
+    for (int textHeight : {12, 16, 19, 30}) {
+        for (auto style : {TStringGrid::ssAutoBoth, TStringGrid::ssNone}) {
+            const char *name = style == TStringGrid::ssNone ? "none" : "auto";
+            QTest::addRow("%d pixels, %s, room for all rows", textHeight, name)
+                << textHeight << style << 0;
+            QTest::addRow("%d pixels, %s, a pixel short", textHeight, name)
+                << textHeight << style << 1;
+        }
+    }
 }
 
 void TestStringGrid::fontFit()
 {
-    QFETCH(QString, layout);
     QFETCH(int, textHeight);
-    QFETCH(bool, rowsFit);
-    QFETCH(bool, scrollBars);
+    QFETCH(TStringGrid::TScrollStyle, style);
+    QFETCH(int, shortBy);
 
     const std::optional<QFont> font = FontWithTextHeight(textHeight);
     if (!font)
@@ -735,26 +738,22 @@ void TestStringGrid::fontFit()
 
     QWidget host;
     host.setFont(*font);
-    host.resize(460, 300);
-    // The row height is taken from the font when the grid is created.
+    host.resize(460, 400);
+    // The row height is taken from the font when the grid is created: the
+    // text and 7 pixels. Its edge takes 2 pixels on each side.
     auto *grid = new TStringGrid(&host);
-    if (layout == QLatin1String("timetable")) {
-        grid->setGeometry(31, 55, 401, 209);
-        grid->SetColCount(6);
-        grid->SetRowCount(9);
-        grid->SetDefaultColWidth(66);
-    } else {
-        grid->setGeometry(32, 185, 400, 55);
-        grid->SetColCount(11);
-        grid->SetRowCount(2);
-        grid->SetDefaultColWidth(36);
-        grid->SetScrollBars(TStringGrid::ssNone);
-    }
+    grid->SetColCount(4);
+    grid->SetRowCount(5);
+    grid->SetDefaultColWidth(50);
+    grid->SetScrollBars(style);
+    QCOMPARE(grid->DefaultRowHeight(), textHeight + 7);
+    grid->setGeometry(10, 10, 4 + 4 * 50, 4 + 5 * (textHeight + 7) - shortBy);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
 
-    QCOMPARE(grid->DefaultRowHeight(), textHeight + 7);
+    const bool rowsFit = shortBy == 0;
+    const bool scrollBars = !rowsFit && style == TStringGrid::ssAutoBoth;
     const int last = grid->model()->rowCount() - 1;
     const int bottom = grid->rowViewportPosition(last) + grid->rowHeight(last);
     QCOMPARE(bottom <= grid->viewport()->height(), rowsFit);

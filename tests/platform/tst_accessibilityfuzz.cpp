@@ -1557,9 +1557,13 @@ void TestAccessibilityFuzz::outsideClient()
 
     QVERIFY2(client.failure.isEmpty(),
              qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(client.failure)));
-    QVERIFY(client.requests >= wanted);
+    QVERIFY2(client.requests >= wanted, qPrintable(QStringLiteral("seed %1: %2 requests of %3")
+                                                       .arg(seed)
+                                                       .arg(client.requests)
+                                                       .arg(wanted)));
     const QString invariant = invariants.Check();
-    QVERIFY2(invariant.isEmpty(), qPrintable(invariant));
+    QVERIFY2(invariant.isEmpty(),
+             qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(invariant)));
     qInfo("[figures] accessibility: %d requests to %d objects (%d of them every member and "
           "property once, %d answered with an error), %d user actions between them, %d reading "
           "passes over both grids; 0 crashes, 0 hangs",

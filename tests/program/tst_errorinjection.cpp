@@ -46,17 +46,16 @@ QString ModelLessons()
     return ModelTimetable(QString());
 }
 
-// Letters 65 + draw(10) for draws first..first+count-1 of seed 1.
+// Letters first..first+count-1 of what seed 1 draws: the worked example's
+// two timetables one after the other.
 QString Letters(int first, int count)
 {
-    RandomSource source;
-    source.Seed(1);
-    for (int i = 0; i < first; ++i)
-        source.Draw(10);
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QChar(65 + source.Draw(10));
-    return text;
+    return QString(Worked1 + Worked2).remove(QLatin1Char(' ')).mid(first, count);
+}
+
+QString Spaces(int count)
+{
+    return QString(count, QLatin1Char(' '));
 }
 
 } // namespace
@@ -69,9 +68,10 @@ private slots:
     void init();
     void cleanup();
 
-    void handlerFailureThenOk();
-    void handlerFailureThenCancel();
-    void creationOutOfMemoryThenOk();
+    void handlerFailure_data();
+    void handlerFailure();
+    void creationOutOfMemory_data();
+    void creationOutOfMemory();
 
 private:
     std::unique_ptr<ProgramRun> m_run;
@@ -95,53 +95,97 @@ void TestErrorInjection::cleanup()
     m_run.reset();
 }
 
-void TestErrorInjection::handlerFailureThenOk()
+void TestErrorInjection::handlerFailure_data()
 {
+    QTest::addColumn<QString>("before");  // the button clicked after seeding with 1
+    QTest::addColumn<QString>("command"); // the button whose handler fails
+    QTest::addColumn<int>("failAt");      // the lesson write that fails
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("afterError"); // the 40 lessons after the failure
+    QTest::addColumn<QString>("afterNext");  // and after the next click, if OK
+
+    // The twelfth lesson (Tuesday, 4th period) cannot be stored: the lessons
+    // before it are new, it and the ones after keep their old text. The next
+    // generate goes on with the sequence after the 12 draws.
+    const QString generated = Letters(0, 11) + Spaces(29);
+    QTest::newRow("generate, 12th lesson, OK")
+        << "bstundenplan_leeren"
+        << "bstundenplan" << 12 << "Injected failure" << true << generated << Letters(12, 40);
+    QTest::newRow("generate, 12th lesson, Cancel")
+        << "bstundenplan_leeren"
+        << "bstundenplan" << 12 << "Injected failure" << false << generated << QString();
+    const QString cleared = Spaces(11) + Letters(11, 29);
+    QTest::newRow("clear, 12th lesson, OK")
+        << "bstundenplan"
+        << "bstundenplan_leeren" << 12 << "Injected failure." << true << cleared << Spaces(40);
+    QTest::newRow("clear, first lesson, Cancel")
+        << "bstundenplan"
+        << "bstundenplan_leeren" << 1 << "Injected failure." << false << Letters(0, 40)
+        << QString();
+}
+
+void TestErrorInjection::handlerFailure()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, command);
+    QFETCH(int, failAt);
+    QFETCH(QString, message);
+    QFETCH(bool, ok);
+    QFETCH(QString, afterError);
+    QFETCH(QString, afterNext);
     QVERIFY(ShowMainWindow());
-    QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
+    m_answer = ok;
     RandomSource::Global().Seed(1);
+    Click(fstundenplan->findChild<QWidget *>(before));
+    auto *button = fstundenplan->findChild<QWidget *>(command);
+    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(failAt, message));
+    Click(button);
 
-    // The twelfth lesson (Tuesday, 4th period) cannot be stored.
-    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(12, QStringLiteral("Injected failure")));
-    QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
+    QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText(message)});
+    // The model follows the cells.
+    QCOMPARE(Lessons(), afterError);
+    QCOMPARE(ModelLessons(), afterError);
 
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText("Injected failure")});
-    // The lessons before it are new, it and the ones after keep their old
-    // text, and the model follows the cells.
-    const QString expected = Letters(0, 11) + QString(29, QLatin1Char(' '));
-    QCOMPARE(Lessons(), expected);
-    QCOMPARE(ModelLessons(), expected);
+    if (!ok) {
+        QVERIFY(Application->Terminated());
+        QVERIFY(!fstundenplan->isVisible());
+        QCOMPARE(Application->Run(), ExitCodeAfterError);
+        return;
+    }
     QVERIFY(!Application->Terminated());
     QVERIFY(fstundenplan->isVisible());
-
-    // The next click works and goes on with the sequence after the 12 draws.
-    QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
-    QCOMPARE(Lessons(), Letters(12, 40));
-    QCOMPARE(ModelLessons(), Letters(12, 40));
+    // The next click works.
+    Click(button);
+    QCOMPARE(Lessons(), afterNext);
+    QCOMPARE(ModelLessons(), afterNext);
     QCOMPARE(m_prompts.size(), 1);
 }
 
-void TestErrorInjection::handlerFailureThenCancel()
+void TestErrorInjection::creationOutOfMemory_data()
 {
-    QVERIFY(ShowMainWindow());
-    m_answer = false;
-    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(1, QStringLiteral("Injected failure.")));
-    QTest::mouseClick(fstundenplan->bstundenplan_leeren, Qt::LeftButton);
-
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText("Injected failure.")});
-    QVERIFY(Application->Terminated());
-    QVERIFY(!fstundenplan->isVisible());
-    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
 }
 
-void TestErrorInjection::creationOutOfMemoryThenOk()
+void TestErrorInjection::creationOutOfMemory()
 {
+    QFETCH(bool, ok);
+    m_answer = ok;
     // The fifth label write ("5. Stunde") runs out of memory.
     TFailingCreation<5> *form = nullptr;
     Application->CreateForm(form);
     fstundenplan = form;
 
     QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText("Out of memory")});
+    if (!ok) {
+        // The run ends with 217 and the window is never shown.
+        QVERIFY(Application->Terminated());
+        QCOMPARE(Application->Run(), ExitCodeAfterError);
+        QVERIFY(!fstundenplan || !fstundenplan->isVisible());
+        return;
+    }
     QVERIFY(fstundenplan);
     QCOMPARE(Application->MainForm(), fstundenplan);
     TStringGrid *grid = fstundenplan->tstundenplan;
@@ -160,7 +204,7 @@ void TestErrorInjection::creationOutOfMemoryThenOk()
         QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
         QTest::keyClick(fstundenplan->bstundenplan, Qt::Key_C);
     });
-    QCOMPARE(exitCode, TApplication::ExitSuccess);
+    QCOMPARE(exitCode, 0);
     QVERIFY(shown);
     QVERIFY(QRegularExpression(QStringLiteral("^[A-J]{40}$")).match(Lessons()).hasMatch());
 }

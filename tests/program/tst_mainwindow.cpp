@@ -16,8 +16,6 @@ namespace {
 // How a close request reaches the window.
 enum class CloseRoute { Key, Mouse, CloseBox };
 
-const QString Worked1 = "EJHJABDJ BCADBDDG DJFIEDGF CEICAFGJ EEFEBJBH";
-const QString Worked2 = "IHJIDAGF IIIIAIAC BAIGAFEG JEFBGCDB GHIEAAHG";
 const QString Blank = "                                            ";
 
 // Everything a command may change: both grids' texts and the module state.
@@ -70,7 +68,6 @@ private slots:
     void focusAtStart();
     void startState();
     void statisticsClearAtStart();
-    void clearBeforeAnyGenerate();
 
     void windowSettings();
     void controls_data();
@@ -81,8 +78,8 @@ private slots:
     void titleSizesItself();
     void closeButtonImageSpacing();
 
+    void workedExample_data();
     void workedExample();
-    void generateAfterClear();
     void everyLessonIsASubjectLetter();
     void commandSequences_data();
     void commandSequences();
@@ -172,19 +169,6 @@ void TestMainWindow::statisticsClearAtStart()
     QVERIFY(Snapshot::Take() == before);
     Click(fstundenplan->bstatistik_leeren);
     QVERIFY(Snapshot::Take() == before);
-}
-
-void TestMainWindow::clearBeforeAnyGenerate()
-{
-    RandomSource::Global().Seed(1);
-    const QStringList statistics = Snapshot::Take().statistics;
-    Click(fstundenplan->bstundenplan_leeren);
-    QCOMPARE(Timetable(), Blank);
-    QCOMPARE(ModelTimetable(), Blank);
-    QCOMPARE(Snapshot::Take().statistics, statistics);
-    // Clearing drew nothing: the next timetable is the first one for seed 1.
-    Click(fstundenplan->bstundenplan);
-    QCOMPARE(Timetable(), Worked1);
 }
 
 void TestMainWindow::windowSettings()
@@ -306,26 +290,34 @@ void TestMainWindow::labelsFit()
 void TestMainWindow::titleSizesItself_data()
 {
     QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("wider"); // the text's width against the stored face's: 1, 0, -1
     // The description's Arial, served by Liberation Sans with the same
     // metrics, and two faces of other widths.
-    QTest::newRow("as stored") << QString();
-    QTest::newRow("wider face") << "DejaVu Sans";
-    QTest::newRow("narrower face") << "DejaVu Sans Condensed";
+    QTest::newRow("as stored") << QString() << 0;
+    QTest::newRow("wider face") << "DejaVu Sans" << 1;
+    QTest::newRow("narrower face") << "DejaVu Sans Condensed" << -1;
 }
 
 void TestMainWindow::titleSizesItself()
 {
     QFETCH(QString, family);
+    QFETCH(int, wider);
     TLabel *title = fstundenplan->lthema;
+    const QString text = QStringLiteral("Stundenplan für Kim Platzhalter");
+    const int storedAdvance = title->fontMetrics().horizontalAdvance(text);
     if (!family.isEmpty()) {
         if (!QFontDatabase::hasFamily(family))
             QSKIP("the face is not installed");
         QFont font = title->font();
         font.setFamily(family);
         title->setFont(font);
+        QCOMPARE(QFontInfo(title->font()).family(), family);
     }
     const QFontMetrics metrics = title->fontMetrics();
-    const QString text = QStringLiteral("Stundenplan für Kim Platzhalter");
+    // The face is of the width the row is about.
+    QCOMPARE((metrics.horizontalAdvance(text) > storedAdvance) -
+                 (metrics.horizontalAdvance(text) < storedAdvance),
+             wider);
     QCOMPARE(title->text(), text);
     QCOMPARE(title->pos(), QPoint(28, 17));
     // As high as the font's text, as wide as the text (and its last glyph's
@@ -379,8 +371,7 @@ void TestMainWindow::closeButtonImageSpacing()
     // Four pixels between image and caption; the "C" starts after its own
     // left bearing.
     const int bearing = qMax(0, close->fontMetrics().leftBearing(QLatin1Char('C')));
-    QCOMPARE(captionLeft - imageRight - 1, TBitBtn::ImageSpacing + bearing);
-    QCOMPARE(TBitBtn::ImageSpacing, 4);
+    QCOMPARE(captionLeft - imageRight - 1, 4 + bearing);
     // Image and caption together sit in the middle of the button.
     const int imageLeft = imageRight - 15;
     const int captionWidth = close->fontMetrics().horizontalAdvance(QStringLiteral("Close"));
@@ -389,10 +380,37 @@ void TestMainWindow::closeButtonImageSpacing()
              qPrintable(QStringLiteral("left %1, right %2").arg(imageLeft).arg(right)));
 }
 
+void TestMainWindow::workedExample_data()
+{
+    QTest::addColumn<QStringList>("before");  // clicked before seeding with 1
+    QTest::addColumn<QStringList>("between"); // clicked after seeding, before generating
+
+    QTest::newRow("after start") << QStringList{} << QStringList{};
+    QTest::newRow("after clear") << QStringList{"bstundenplan_leeren"} << QStringList{};
+    QTest::newRow("after generate") << QStringList{"bstundenplan", "bstundenplan"} << QStringList{};
+    QTest::newRow("after the statistics commands")
+        << QStringList{"bstatistik_leeren", "bstatistik"} << QStringList{};
+    // The commands that draw nothing leave the sequence where it was.
+    QTest::newRow("clear after seeding") << QStringList{} << QStringList{"bstundenplan_leeren"};
+    QTest::newRow("statistics commands after seeding")
+        << QStringList{} << QStringList{"bstatistik_leeren", "bstatistik", "bstatistik"};
+}
+
 void TestMainWindow::workedExample()
 {
-    const Snapshot before = Snapshot::Take();
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, between);
+    const Snapshot start = Snapshot::Take();
+    for (const QString &name : before)
+        Click(fstundenplan->findChild<QWidget *>(name));
     RandomSource::Global().Seed(1);
+    for (const QString &name : between)
+        Click(fstundenplan->findChild<QWidget *>(name));
+    if (between.contains(QStringLiteral("bstundenplan_leeren"))) {
+        QCOMPARE(Timetable(), Blank);
+        QCOMPARE(ModelTimetable(), Blank);
+    }
+
     Click(fstundenplan->bstundenplan);
     QCOMPARE(Timetable(), Worked1);
     QCOMPARE(ModelTimetable(), Worked1);
@@ -400,17 +418,8 @@ void TestMainWindow::workedExample()
     Click(fstundenplan->bstundenplan);
     QCOMPARE(Timetable(), Worked2);
     QCOMPARE(ModelTimetable(), Worked2);
-    QCOMPARE(Snapshot::Take().statistics, before.statistics);
-    QCOMPARE(Snapshot::Take().anzahl, before.anzahl);
-}
-
-void TestMainWindow::generateAfterClear()
-{
-    Click(fstundenplan->bstundenplan_leeren);
-    RandomSource::Global().Seed(1);
-    Click(fstundenplan->bstundenplan);
-    QCOMPARE(Timetable(), Worked1);
-    QCOMPARE(ModelTimetable(), Worked1);
+    QCOMPARE(Snapshot::Take().statistics, start.statistics);
+    QCOMPARE(Snapshot::Take().anzahl, start.anzahl);
 }
 
 void TestMainWindow::everyLessonIsASubjectLetter()
@@ -697,6 +706,9 @@ void TestMainWindow::keysThatChangeNothing()
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QVERIFY(Snapshot::Take() == before);
+    // Only Ctrl+C writes to the clipboard: Ctrl+X cuts nothing and copies
+    // nothing, Ctrl+V pastes nothing, and no other key touches it.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Q"));
     QCOMPARE(terminating.count(), 0);
     QVERIFY(fstundenplan->isVisible());
     QCOMPARE(QApplication::focusWidget(), target);
@@ -820,7 +832,7 @@ void TestMainWindow::closeRoutes()
     }
 
     QCOMPARE(terminating.count(), 1);
-    QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
+    QCOMPARE(Application->ExitCode(), 0);
     // Closing runs no handler of the program and destroys nothing yet.
     QVERIFY(Snapshot::Take() == before);
     QVERIFY(fstundenplan);

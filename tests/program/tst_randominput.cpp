@@ -163,7 +163,8 @@ void TestRandomInput::randomEvents()
 
     Driver driver(seed, false);
     QString error = driver.Check();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.isEmpty(),
+             qPrintable(QStringLiteral("seed %1, before any event: %2").arg(seed).arg(error)));
     while (driver.events < wanted) {
         if (!driver.Step())
             continue;
@@ -190,26 +191,32 @@ void TestRandomInput::randomEventsUntilClosed()
     QString error;
     bool closedByInput = false;
     // The events arrive while the program's own event loop runs.
-    const int exitCode = RunGuarded([&] {
-        while (driver.events < most && error.isEmpty()) {
-            if (!driver.Step())
-                continue;
-            ++driver.events;
-            if (Application->Terminated()) {
-                closedByInput = true;
-                return;
+    const int exitCode = RunGuarded(
+        [&] {
+            while (driver.events < most && error.isEmpty()) {
+                if (!driver.Step())
+                    continue;
+                ++driver.events;
+                if (Application->Terminated()) {
+                    closedByInput = true;
+                    return;
+                }
+                QCoreApplication::processEvents();
+                error = driver.Check();
             }
-            QCoreApplication::processEvents();
-            error = driver.Check();
-        }
-        // The close key ends any run that the random events did not end.
-        QTest::keyClick(fstundenplan, Qt::Key_C);
-    });
+            // The close key ends any run that the random events did not end.
+            QTest::keyClick(fstundenplan, Qt::Key_C);
+        },
+        QStringLiteral("seed %1").arg(seed));
     QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
                                              .arg(seed)
                                              .arg(driver.events)
                                              .arg(driver.lastEvent, error)));
-    QCOMPARE(exitCode, TApplication::ExitSuccess);
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("seed %1: exit code %2 after event %3 (%4)")
+                                           .arg(seed)
+                                           .arg(exitCode)
+                                           .arg(driver.events)
+                                           .arg(driver.lastEvent)));
     qInfo("[figures] random input with close: %d events, %lld invariant checks, ended by %s with "
           "exit code %d",
           driver.events, driver.checks, closedByInput ? qPrintable(driver.lastEvent) : "the key C",

@@ -3,6 +3,7 @@
 // the whole window as one, drawn at the screen's own resolution.
 #include "programrun.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -88,6 +89,68 @@ QList<QPair<int, int>> LineRuns(const QImage &image, QPoint from, QPoint step, i
         }
     }
     return runs;
+}
+
+// The close image of side pixels as the resources store it: raw RGBA bytes,
+// straight alpha. A null image when there is none of that size.
+QImage StoredCloseImage(int side)
+{
+    QFile file(QStringLiteral(":/icons/close-%1.rgba").arg(side));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != side * side * 4)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(bytes.constData()), side, side, side * 4,
+                  QImage::Format_RGBA8888)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether pixel is the stored pixel laid over the one under it, give or
+// take the rounding of the blend.
+bool Blends(QRgb pixel, QRgb stored, QRgb under)
+{
+    const int alpha = qAlpha(stored);
+    const auto channel = [alpha](int s, int u) { return (s * alpha + u * (255 - alpha)) / 255.0; };
+    return qAbs(qRed(pixel) - channel(qRed(stored), qRed(under))) <= 3 &&
+           qAbs(qGreen(pixel) - channel(qGreen(stored), qGreen(under))) <= 3 &&
+           qAbs(qBlue(pixel) - channel(qBlue(stored), qBlue(under))) <= 3;
+}
+
+// What is wrong with the close image as the button draws it at the screen's
+// scale, or an empty string: somewhere on the button, pixel for pixel, the
+// stored image of the screen's size must show, not one of another size
+// stretched to it.
+QString CloseImageError(qreal factor)
+{
+    TBitBtn *button = fstundenplan->BitBtn1;
+    const int side = qRound(16 * factor);
+    const QImage stored = StoredCloseImage(side);
+    if (stored.isNull())
+        return QStringLiteral("no stored close image of %1 pixels").arg(side);
+    const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What lies under the image: the same button with a clear image.
+    const QIcon image = button->icon();
+    QPixmap clear(side, side);
+    clear.fill(Qt::transparent);
+    button->setIcon(QIcon(clear));
+    const QImage under = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->setIcon(image);
+    if (drawn.size() != under.size() || drawn == under)
+        return QStringLiteral("the button shows no image");
+
+    for (int top = 0; top + side <= drawn.height(); ++top) {
+        for (int left = 0; left + side <= drawn.width(); ++left) {
+            bool match = true;
+            for (int y = 0; y < side && match; ++y)
+                for (int x = 0; x < side && match; ++x)
+                    match = Blends(drawn.pixel(left + x, top + y), stored.pixel(x, y),
+                                   under.pixel(left + x, top + y));
+            if (match)
+                return {};
+        }
+    }
+    return QStringLiteral("the stored image of %1 pixels shows nowhere on the button").arg(side);
 }
 
 } // namespace
@@ -178,9 +241,9 @@ void TestScaling::window()
     QCOMPARE(TextsShownWhole(), wholeUnscaled);
     QVERIFY(!wholeUnscaled.contains(QStringLiteral("Fächer")));
 
-    // The close image is drawn from an image of the screen's own size.
-    const QSize imageSize = QSize(16, 16) * factor;
-    QVERIFY(fstundenplan->BitBtn1->icon().availableSizes().contains(imageSize));
+    // The close image is the stored one of the screen's own size, unstretched.
+    const QString closeImage = CloseImageError(factor);
+    QVERIFY2(closeImage.isEmpty(), qPrintable(closeImage));
     // The window is drawn at the screen's resolution.
     const QImage shown = fstundenplan->grab().toImage();
     QCOMPARE(shown.size(), QSize(qRound(446 * factor), qRound(515 * factor)));

@@ -26,6 +26,11 @@ inline bool CompositorPlacesWindows()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// The exit code that the program promises when an error ended the run
+// (Cancel in the error dialog, a window that could not be built); every
+// ordinary end exits with 0.
+constexpr int ExitCodeAfterError = 217;
+
 // A run of the program as a new process starts it: a fresh application
 // object with its style and default font, and the module state zeroed. The
 // window is built by the test (Application->CreateForm(fstundenplan)).
@@ -108,15 +113,21 @@ inline bool ShowMainWindow()
 class LoopGuard
 {
 public:
-    explicit LoopGuard(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    // context: what the failure message adds, such as the seed of a random run.
+    explicit LoopGuard(std::chrono::milliseconds limit = std::chrono::seconds(10),
+                       const QString &context = QString())
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, limit] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, limit, context] {
             const bool late =
                 m_clock.isValid() && std::chrono::milliseconds(m_clock.elapsed()) > limit;
             if (!QTest::currentTestFailed() && !late)
                 return;
-            if (!QTest::currentTestFailed())
-                QTest::qFail("the event loop did not end in time", __FILE__, __LINE__);
+            if (!QTest::currentTestFailed()) {
+                QString message = QStringLiteral("the event loop did not end in time");
+                if (!context.isEmpty())
+                    message += QStringLiteral(" (%1)").arg(context);
+                QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+            }
             QCoreApplication::exit(-1);
         });
         m_timer.start(20);
@@ -131,10 +142,10 @@ private:
 
 // Runs the program's event loop (Application->Run) with steps as its first
 // event; returns Run's exit code. Once steps are done, the loop must end
-// within seconds.
-inline int RunGuarded(const std::function<void()> &steps)
+// within seconds; context goes into the failure message if it does not.
+inline int RunGuarded(const std::function<void()> &steps, const QString &context = QString())
 {
-    LoopGuard guard;
+    LoopGuard guard(std::chrono::seconds(10), context);
     QTimer::singleShot(0, Application, [&] {
         steps();
         guard.Arm();
@@ -165,6 +176,12 @@ inline void Click(QWidget *button)
 }
 
 const QStringList DayLabels{"Mon", "Die", "Mit", "Don", "Fre"};
+
+// The worked example: the timetables that the first and the second
+// "Stundenplan erzeugen" after seeding with 1 show, day by day, in the form
+// of Timetable().
+const QString Worked1 = QStringLiteral("EJHJABDJ BCADBDDG DJFIEDGF CEICAFGJ EEFEBJBH");
+const QString Worked2 = QStringLiteral("IHJIDAGF IIIIAIAC BAIGAFEG JEFBGCDB GHIEAAHG");
 
 // The 40 lessons, day by day, each day's periods from top to bottom, with
 // daySeparator between the days.

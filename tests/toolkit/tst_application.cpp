@@ -52,22 +52,22 @@ private slots:
     void init();
     void cleanup();
 
+    // First: Qt applies -qwindowgeometry to the first window that a process
+    // shows, and to no later one, so that only here would honouring it show.
+    void commandLineIsIgnored();
     void exceptionText_data();
     void exceptionText();
     void titleIsExecutableName();
     void errorDialog_data();
     void errorDialog();
 
-    void handlerErrorThenOk();
-    void handlerErrorThenCancel();
+    void errorPaths_data();
+    void errorPaths();
     void errorWhileDialogIsShown();
-    void creationErrorThenOk();
-    void creationErrorThenCancel();
     void missingDescription_data();
     void missingDescription();
     void closingEndsRunWithZero();
     void strayExceptionIsReported();
-    void commandLineIsIgnored();
 
 private:
     std::unique_ptr<ProgramRun> m_run;
@@ -79,6 +79,7 @@ void TestApplication::init()
 {
     m_run = std::make_unique<ProgramRun>();
     TTestForm::failWith.clear();
+    TTestForm::clicks = 0;
     m_prompt = PromptRecorder();
     m_prompt.Install();
     m_form = nullptr;
@@ -169,40 +170,80 @@ void TestApplication::errorDialog()
     QVERIFY2(copied.contains(text), qPrintable(copied));
 }
 
-void TestApplication::handlerErrorThenOk()
+void TestApplication::errorPaths_data()
 {
-    Application->CreateForm(m_form);
-    QVERIFY(m_form);
-    TTestForm::failWith = QStringLiteral("Boom");
-    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QTest::addColumn<bool>("inCreation");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ok");
 
-    QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
-    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText(QStringLiteral("Boom"))});
-    // The handler's work up to the error stays; the rest was never done.
-    QCOMPARE(m_form->tgrid->Cells(1, 1), QStringLiteral("1"));
-    QCOMPARE(m_form->tgrid->Cells(2, 1), QString());
-    QVERIFY(!Application->Terminated());
-
-    // The next click is handled normally.
-    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
-    QCOMPARE(m_form->tgrid->Cells(2, 1), QStringLiteral("2"));
-    QCOMPARE(m_prompt.texts.size(), 1);
-    QCOMPARE(Application->ExitCode(), TApplication::ExitSuccess);
+    QTest::newRow("handler error, OK") << false << "Boom" << true;
+    QTest::newRow("handler error, Cancel") << false << "Boom" << false;
+    QTest::newRow("creation error, OK") << true << "Kein Speicher" << true;
+    QTest::newRow("creation error, Cancel") << true << "Kein Speicher" << false;
 }
 
-void TestApplication::handlerErrorThenCancel()
+void TestApplication::errorPaths()
 {
-    Application->CreateForm(m_form);
-    m_form->show();
-    m_prompt.answer = false;
-    TTestForm::failWith = QStringLiteral("Boom");
-    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QFETCH(bool, inCreation);
+    QFETCH(QString, message);
+    QFETCH(bool, ok);
+    m_prompt.answer = ok;
+    if (inCreation) {
+        TTestForm::failWith = message;
+        Application->CreateForm(m_form);
+    } else {
+        Application->CreateForm(m_form);
+        QVERIFY(m_form);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        TTestForm::failWith = message;
+        QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    }
 
+    QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
+    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText(message)});
+
+    if (!ok) {
+        // Cancel ends the run with 217; the window is hidden, or was never
+        // shown.
+        QVERIFY(Application->Terminated());
+        QCOMPARE(Application->ExitCode(), ExitCodeAfterError);
+        QVERIFY(!m_form || !m_form->isVisible());
+        QCOMPARE(Application->Run(), ExitCodeAfterError);
+        QVERIFY(!m_form || !m_form->isVisible());
+        QCOMPARE(m_prompt.texts.size(), 1);
+        return;
+    }
+
+    // OK: the handler's work up to the error stays, the rest was never done,
+    // and the run goes on.
+    QVERIFY(m_form);
+    QCOMPARE(Application->MainForm(), m_form);
+    if (inCreation) {
+        QCOMPARE(m_form->tgrid->Cells(0, 0), QStringLiteral("before"));
+        QCOMPARE(m_form->tgrid->Cells(1, 0), QString());
+        QCOMPARE(TTestForm::clicks, 0);
+    } else {
+        QCOMPARE(m_form->tgrid->Cells(1, 1), QStringLiteral("1"));
+        QCOMPARE(m_form->tgrid->Cells(2, 1), QString());
+    }
+    QVERIFY(!Application->Terminated());
+    QCOMPARE(Application->ExitCode(), 0);
+
+    // The next click is handled normally, and closing the window ends the
+    // run as ever, with 0.
+    const QString next = inCreation ? QStringLiteral("1") : QStringLiteral("2");
+    bool shownWhenRunning = false;
+    const int exitCode = RunGuarded([this, &shownWhenRunning] {
+        shownWhenRunning = m_form->isVisible();
+        QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+        m_form->close();
+    });
+    QVERIFY(shownWhenRunning);
+    QCOMPARE(m_form->tgrid->Cells(1, 1), next);
+    QCOMPARE(m_form->tgrid->Cells(2, 1), next);
     QCOMPARE(m_prompt.texts.size(), 1);
-    QVERIFY(Application->Terminated());
-    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
-    QVERIFY(!m_form->isVisible());
-    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+    QCOMPARE(exitCode, 0);
 }
 
 void TestApplication::errorWhileDialogIsShown()
@@ -212,35 +253,7 @@ void TestApplication::errorWhileDialogIsShown()
     TTestForm::failWith = QStringLiteral("Boom");
     QTest::mouseClick(m_form->bgo, Qt::LeftButton);
     QVERIFY(Application->Terminated());
-    QCOMPARE(Application->ExitCode(), TApplication::ExitFailure);
-}
-
-void TestApplication::creationErrorThenOk()
-{
-    TTestForm::failWith = QStringLiteral("Kein Speicher");
-    Application->CreateForm(m_form);
-
-    QCOMPARE(m_prompt.texts,
-             QStringList{ExceptionReporter::ExceptionText(QStringLiteral("Kein Speicher"))});
-    // Start-up goes on with what the creation handler wrote before the error.
-    QVERIFY(m_form);
-    QCOMPARE(Application->MainForm(), m_form);
-    QCOMPARE(m_form->tgrid->Cells(0, 0), QStringLiteral("before"));
-    QCOMPARE(m_form->tgrid->Cells(1, 0), QString());
-    QVERIFY(!Application->Terminated());
-    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
-    QCOMPARE(m_form->tgrid->Cells(2, 1), QString::number(TTestForm::clicks));
-}
-
-void TestApplication::creationErrorThenCancel()
-{
-    m_prompt.answer = false;
-    TTestForm::failWith = QStringLiteral("Kein Speicher");
-    Application->CreateForm(m_form);
-    QVERIFY(Application->Terminated());
-    // The window is never shown.
-    QCOMPARE(Application->Run(), TApplication::ExitFailure);
-    QVERIFY(!m_form || !m_form->isVisible());
+    QCOMPARE(Application->ExitCode(), ExitCodeAfterError);
 }
 
 void TestApplication::missingDescription_data()
@@ -266,7 +279,7 @@ void TestApplication::missingDescription()
             "Form resource TNoDescription not found. For resourceless forms CreateNew "
             "constructor must be used. See the global variable RequireDerivedFormResource."))});
     // Whatever the answer, the program ends without showing a window.
-    QCOMPARE(Application->Run(), TApplication::ExitFailure);
+    QCOMPARE(Application->Run(), ExitCodeAfterError);
 }
 
 void TestApplication::closingEndsRunWithZero()
@@ -277,7 +290,7 @@ void TestApplication::closingEndsRunWithZero()
         shownWhenRunning = m_form->isVisible();
         m_form->close(); // the close box
     });
-    QCOMPARE(exitCode, TApplication::ExitSuccess);
+    QCOMPARE(exitCode, 0);
     QVERIFY(shownWhenRunning);
     QVERIFY(m_prompt.texts.isEmpty());
 }
@@ -296,7 +309,7 @@ void TestApplication::commandLineIsIgnored()
     // Qt's own options change nothing: the program takes no options.
     m_run.reset();
     m_run = std::make_unique<ProgramRun>(
-        QStringList{"-reverse", "-qwindowgeometry", "300x200+10+10", "-qwindowtitle", "Foo",
+        QStringList{"-reverse", "-qwindowgeometry", "250x150+100+90", "-qwindowtitle", "Foo",
                     "-platform", "minimal", "--help", "datei.txt"});
     QCOMPARE(QCoreApplication::arguments(), QStringList{"stundenplan"});
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
@@ -305,6 +318,7 @@ void TestApplication::commandLineIsIgnored()
     QVERIFY(m_form);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    // The stored size and place (300 x 200 at 40, 30), not the ones asked for.
     QCOMPARE(m_form->size(), QSize(300, 200));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
     QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
