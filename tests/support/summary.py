@@ -4,7 +4,8 @@
     summary.py [--allowed FILE] [--strict] NAME=LOG ...
 
 Each LOG is a CTest log (Testing/Temporary/LastTest.log) or a stage's log in
-the same shape. A test's checks are its QtTest functions and data rows (the
+the same shape: a test is the lines from "Test: NAME" to "Test Passed." or
+"Test Failed.". A test's checks are its QtTest functions and data rows (the
 "Totals:" lines of the suites it ran, initTestCase and cleanupTestCase
 included), or the test itself when it is a script without QtTest output. A
 skip is a QtTest "SKIP   :" line, of a suite or of a script that writes one in
@@ -18,7 +19,7 @@ import argparse
 import re
 import sys
 
-TEST_START = re.compile(r"^\d+/\d+ Test: (\S+)$")
+TEST_START = re.compile(r"^(?:\d+/\d+ )?Test: (\S+)$")
 TEST_END = re.compile(r"^Test (Passed|Failed)\.?$")
 TOTALS = re.compile(r"^Totals: (\d+) passed, (\d+) failed, (\d+) skipped")
 SKIP = re.compile(r"^SKIP   : (\S+?\(.*?\)|\S+) (.*)$")
