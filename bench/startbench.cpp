@@ -210,7 +210,7 @@ int main(int argc, char *argv[])
         const double wallRatio = medians[0].wallMs / medians[b].wallMs;
         const double memRatio = medians[0].peakMiB / medians[b].peakMiB;
         const std::string label = "ratio to " + names[b];
-        std::printf("  %-20s %10.2f %10.2f %14.2f\n", label.c_str(), cpuRatio, wallRatio, memRatio);
+        std::printf("  %-20s %10.3f %10.3f %14.3f\n", label.c_str(), cpuRatio, wallRatio, memRatio);
         std::printf("    targets: CPU time at most %.2f x %s's (%s), peak memory at most "
                     "%.2f x (%s)\n",
                     CpuTarget, names[b].c_str(), Verdict(cpuRatio, CpuTarget), MemoryTarget,
