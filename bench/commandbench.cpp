@@ -2,9 +2,8 @@
 // (offscreen), one cell write of the grid, and the number of times the
 // timetable grid paints per click. Times vary with the machine's load; the
 // targets are judged on instructions (commandcost).
+#include "benchsupport.h"
 #include "paintcounter.h"
-#include "program/ustundenplan.h"
-#include "toolkit/application.h"
 
 #include <QTest>
 
@@ -92,11 +91,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    application.Initialize();
-    RequireDerivedFormResource = true;
-    Application->CreateForm(fstundenplan);
-    fstundenplan->show();
-    if (!QTest::qWaitForWindowExposed(fstundenplan))
+    if (!ShowMainWindow(application))
         return 1;
 
     // Paints of the timetable grid's cells per click, all repaints settled.

@@ -6,10 +6,7 @@
 // "Stundenplan erzeugen" is measured twice: the handler alone, and the click
 // with everything up to the repainted grid on screen. Each figure is the
 // mean of Repetitions runs, after one run that fills Qt's caches.
-#include "program/ustundenplan.h"
-#include "toolkit/application.h"
-
-#include <QTest>
+#include "benchsupport.h"
 
 #include <valgrind/callgrind.h>
 
@@ -45,11 +42,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    application.Initialize();
-    RequireDerivedFormResource = true;
-    Application->CreateForm(fstundenplan);
-    fstundenplan->show();
-    if (!QTest::qWaitForWindowExposed(fstundenplan))
+    if (!ShowMainWindow(application))
         return 1;
     Settle();
 

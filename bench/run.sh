@@ -21,7 +21,8 @@ source "$(dirname "$0")/../tests/support/session.sh"
 trap stop_session EXIT
 start_session
 
-"$build/bench/startbench" "$runs" "stundenplan=$build/src/program/stundenplan" "baseline=$build/bench/baseline"
+"$build/bench/startbench" "$runs" "stundenplan=$build/src/program/stundenplan" \
+    "baseline=$build/bench/baseline" "label=$build/bench/labelbaseline"
 echo
 
 # The commands' instructions: commandcost writes one callgrind dump for each

@@ -6,7 +6,9 @@
 // callgrind and counts the instructions of the same run, which vary far less
 // than times on a busy machine.
 //
-//   startbench RUNS NAME=PROGRAM NAME=PROGRAM
+// The first program is measured against each of the others, its baselines.
+//
+//   startbench RUNS NAME=PROGRAM NAME=BASELINE [NAME=BASELINE...]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -150,25 +152,37 @@ unsigned long long CountInstructions(const std::string &program)
     return ran ? instructions : 0;
 }
 
+// The targets, one figure of the program against the same of a baseline.
+constexpr double CpuTarget = 1.22;
+constexpr double MemoryTarget = 1.22;
+constexpr double InstructionTarget = 1.65;
+
+const char *Verdict(double ratio, double target)
+{
+    return ratio <= target ? "met" : "missed";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RUNS NAME=PROGRAM NAME=PROGRAM\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s RUNS NAME=PROGRAM NAME=BASELINE [NAME=BASELINE...]\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
     std::vector<std::string> names, programs;
-    for (int i = 2; i < 4; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t eq = arg.find('=');
         names.push_back(arg.substr(0, eq));
         programs.push_back(arg.substr(eq + 1));
     }
-    std::vector<std::vector<Sample>> samples(2);
+    const size_t count = programs.size();
+    std::vector<std::vector<Sample>> samples(count);
     for (int run = 0; run < runs; ++run) {
-        for (int p = 0; p < 2; ++p) {
+        for (size_t p = 0; p < count; ++p) {
             Sample sample{};
             if (!Measure({programs[p]}, sample))
                 return 1;
@@ -176,44 +190,48 @@ int main(int argc, char *argv[])
         }
     }
 
-    double medians[2][3];
-    for (int p = 0; p < 2; ++p) {
+    std::vector<Sample> medians(count);
+    for (size_t p = 0; p < count; ++p) {
         std::vector<double> wall, cpu, peak;
         for (const Sample &s : samples[p]) {
             wall.push_back(s.wallMs);
             cpu.push_back(s.cpuMs);
             peak.push_back(s.peakMiB);
         }
-        medians[p][0] = Median(cpu);
-        medians[p][1] = Median(wall);
-        medians[p][2] = Median(peak);
+        medians[p] = {Median(wall), Median(cpu), Median(peak)};
     }
     std::printf("Start to close, median of %d runs each (alternating):\n", runs);
-    std::printf("  %-12s %10s %10s %14s\n", "", "CPU ms", "wall ms", "peak RSS MiB");
-    for (int p = 0; p < 2; ++p)
-        std::printf("  %-12s %10.1f %10.1f %14.1f\n", names[p].c_str(), medians[p][0],
-                    medians[p][1], medians[p][2]);
-    const double cpuRatio = medians[0][0] / medians[1][0];
-    const double wallRatio = medians[0][1] / medians[1][1];
-    const double memRatio = medians[0][2] / medians[1][2];
-    std::printf("  %-12s %10.2f %10.2f %14.2f\n", "ratio", cpuRatio, wallRatio, memRatio);
-    std::printf("  targets: CPU time at most 1.22 x the baseline's (%s), peak memory at most "
-                "1.22 x (%s)\n",
-                cpuRatio <= 1.22 ? "met" : "missed", memRatio <= 1.22 ? "met" : "missed");
+    std::printf("  %-20s %10s %10s %14s\n", "", "CPU ms", "wall ms", "peak RSS MiB");
+    for (size_t p = 0; p < count; ++p)
+        std::printf("  %-20s %10.1f %10.1f %14.1f\n", names[p].c_str(), medians[p].cpuMs,
+                    medians[p].wallMs, medians[p].peakMiB);
+    for (size_t b = 1; b < count; ++b) {
+        const double cpuRatio = medians[0].cpuMs / medians[b].cpuMs;
+        const double wallRatio = medians[0].wallMs / medians[b].wallMs;
+        const double memRatio = medians[0].peakMiB / medians[b].peakMiB;
+        const std::string label = "ratio to " + names[b];
+        std::printf("  %-20s %10.3f %10.3f %14.3f\n", label.c_str(), cpuRatio, wallRatio, memRatio);
+        std::printf("    targets: CPU time at most %.2f x %s's (%s), peak memory at most "
+                    "%.2f x (%s)\n",
+                    CpuTarget, names[b].c_str(), Verdict(cpuRatio, CpuTarget), MemoryTarget,
+                    Verdict(memRatio, MemoryTarget));
+    }
 
     std::printf("\nInstructions from start to close, under callgrind:\n");
-    unsigned long long counts[2];
-    for (int p = 0; p < 2; ++p) {
+    std::vector<unsigned long long> counts(count);
+    for (size_t p = 0; p < count; ++p) {
         counts[p] = CountInstructions(programs[p]);
         if (!counts[p]) {
             std::fprintf(stderr, "%s: no instruction count\n", programs[p].c_str());
             return 1;
         }
-        std::printf("  %-12s %14llu\n", names[p].c_str(), counts[p]);
+        std::printf("  %-20s %14llu\n", names[p].c_str(), counts[p]);
     }
-    const double ratio = double(counts[0]) / double(counts[1]);
-    std::printf("  %-12s %14.3f\n", "ratio", ratio);
-    std::printf("  target: at most 1.65 x the baseline's instructions (%s)\n",
-                ratio <= 1.65 ? "met" : "missed");
+    for (size_t b = 1; b < count; ++b) {
+        const double ratio = double(counts[0]) / double(counts[b]);
+        const std::string label = "ratio to " + names[b];
+        std::printf("  %-20s %14.3f   target at most %.2f (%s)\n", label.c_str(), ratio,
+                    InstructionTarget, Verdict(ratio, InstructionTarget));
+    }
     return 0;
 }
