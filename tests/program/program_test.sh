@@ -296,7 +296,7 @@ generate)
     read_lessons "" "at the start"
     click_on generate
     read_lessons "[A-J]" "after Stundenplan erzeugen"
-    echo "the lessons drawn: $(tr -d '\t\r' <<<"$copied" | tr '\n' ' ')"
+    echo "the lessons drawn: $(tr -d '\t\r' <<<"$copied" | paste -sd ' ')"
     click_on clear
     read_lessons " " "after Stundenplan löschen"
     tool xdotool key c
