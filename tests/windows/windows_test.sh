@@ -89,43 +89,84 @@ grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers" ||
     fail "subsystem is not Windows GUI: $(grep Subsystem <<<"$headers")"
 pass "PE32+ for x86-64, GUI subsystem (no console window)"
 
+# What the resources must hold is written once, for this stage and for
+# tst_winresources: the words after KIND on each of its lines.
+expected_resources=$source_dir/tests/support/winresources.txt
+expected() {
+    sed -n "s/^$1 //p" "$expected_resources"
+}
+# Fails with the difference unless $1 (what is) equals $2 (what is expected).
+same() {
+    [ "$1" = "$2" ] || fail "$3 differs (< expected, > found):$(diff <(echo "$2") <(echo "$1") | sed 's/^/ /')"
+}
+
 resources=$(wrestool -l "$exe" | sed -E 's/ --language=[0-9]+//; s/ \[.*//' | sort)
-expected=$(printf '%s\n' "--type=14 --name='MAINICON'" "--type=24 --name=1" \
-    "--type=3 --name="{1..6} | sort)
-[ "$resources" = "$expected" ] ||
-    fail "resources differ:$(diff <(echo "$expected") <(echo "$resources") | sed 's/^/ /')"
-pass "resources: the icon group MAINICON, its six images, the manifest; no version resource"
+# wrestool quotes a resource's name, not its number.
+expected=$(expected resource | while read -r type name; do
+    [[ $name =~ ^[0-9]+$ ]] || name="'$name'"
+    echo "--type=$type --name=$name"
+done | sort)
+[ -n "$expected" ] || fail "no resources in $expected_resources"
+same "$resources" "$expected" "the list of resources"
+pass "resources: $(wc -l <<<"$resources"), as expected: the icon group MAINICON, its images, the manifest; no version resource"
 
 # The icon group as an icon file: sizes and colour depth from its directory,
 # and which images are stored as PNG (the first eight bytes of each).
 wrestool -x --type=14 --name=MAINICON "$exe" -o "$work/main.ico" || fail "cannot extract MAINICON"
-icons=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2x\3/' |
-    tr '\n' ' ')
-[ "$icons" = "256x256x32 128x128x32 64x64x32 48x48x32 32x32x32 16x16x32 " ] ||
-    fail "MAINICON holds: $icons"
-png=
-for index in 0 1 2 3 4 5; do
+icons=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2 \3 bpp/')
+formats=
+for ((index = 0; index < $(wc -l <<<"$icons"); index++)); do
     offset=$(od -An -tu4 -j$((6 + 16 * index + 12)) -N4 "$work/main.ico" | tr -d ' ')
     if [ "$(od -An -tx1 -j"$offset" -N8 "$work/main.ico" | tr -d ' ')" = 89504e470d0a1a0a ]; then
-        png+="$index "
+        formats+="png "
+    else
+        formats+="bmp "
     fi
 done
-[ "$png" = "0 " ] || fail "PNG-compressed images: ${png:-none} (expected only the first, 256)"
-pass "MAINICON: 256 (PNG), 128, 64, 48, 32, 16, all 32 bpp"
+icons=$(paste -d' ' <(echo "$icons") <(tr ' ' '\n' <<<"${formats% }"))
+same "$icons" "$(expected icon | awk '{ print $1 "x" $1, $2, "bpp", $3 }')" "the images of MAINICON"
+pass "MAINICON: $(awk '{ printf "%s%s", (NR > 1 ? ", " : ""), $1 " " $4 }' <<<"$icons"), all as expected"
 
+# The manifest's elements in the form of the expected ones: the path from
+# the root, the attributes sorted (no namespace declarations, and not the
+# identity's name, which is the program's own).
+manifest_elements() {
+    awk 'BEGIN { RS = "<" }
+    NR > 1 && !/^[?!]/ {
+        if (/^\//) { depth--; next }
+        tag = $0
+        sub(/>.*/, "", tag)
+        name = tag
+        sub(/[ \t\n\/].*/, "", name)
+        stack[++depth] = name
+        path = stack[1]
+        for (i = 2; i <= depth; i++) path = path "/" stack[i]
+        n = 0
+        rest = tag
+        while (match(rest, /[A-Za-z:]+="[^"]*"/)) {
+            pair = substr(rest, RSTART, RLENGTH)
+            rest = substr(rest, RSTART + RLENGTH)
+            key = pair
+            sub(/=.*/, "", key)
+            sub(/^[^=]*="/, "", pair)
+            sub(/"$/, "", pair)
+            if (key ~ /^xmlns/ || (key == "name" && depth <= 2)) continue
+            attribute[++n] = key "=" pair
+            for (i = n; i > 1 && attribute[i - 1] > attribute[i]; i--) {
+                swap = attribute[i]; attribute[i] = attribute[i - 1]; attribute[i - 1] = swap
+            }
+        }
+        line = path "["
+        for (i = 1; i <= n; i++) line = line (i > 1 ? "," : "") attribute[i]
+        print line "]"
+        if (tag ~ /\/$/) depth--
+    }' "$1"
+}
 wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" || fail "no manifest"
 cmp -s "$work/manifest.xml" "$source_dir/resources/stundenplan.manifest" ||
     fail "manifest 1 differs from resources/stundenplan.manifest"
-elements=$(grep -oE '<[A-Za-z][A-Za-z0-9]*' "$work/manifest.xml" | tr -d '<' | tr '\n' ' ')
-[ "$elements" = "assembly assemblyIdentity description dependency dependentAssembly assemblyIdentity trustInfo security requestedPrivileges requestedExecutionLevel " ] ||
-    fail "manifest elements: $elements"
-manifest=$(tr '\n' ' ' <"$work/manifest.xml")
-for expected in '<assemblyIdentity version="1.0.0.0" name="[^"]*" type="win32"/>' \
-    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
-    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
-    grep -qE "$expected" <<<"$manifest" || fail "manifest lacks $expected"
-done
-pass "manifest 1: identity 1.0.0.0 win32, description, Common-Controls 6.0.0.0, asInvoker; nothing else"
+same "$(manifest_elements "$work/manifest.xml")" "$(expected manifest)" "manifest 1"
+pass "manifest 1: its $(expected manifest | wc -l) elements and their attributes as expected (asInvoker, Common-Controls 6.0.0.0); nothing else"
 
 # ---------------------------------------------------------------------------
 # The Wine prefix, once per build folder. A real Windows has Arial; here it is
@@ -360,7 +401,7 @@ source "$(dirname "$0")/downloads.sh"
 elapsed=$((SECONDS - started))
 summary=(
     "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
-    "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
+    "[figures] windows: stundenplan.exe PE32+ GUI, $(wc -l <<<"$resources") resources (MAINICON $(wc -l <<<"$icons") images, manifest 1), folder $files files $size MiB"
     "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
     "[figures] windows: scaled: ${scaled%; }"
     "${downloads_figures[@]}"
