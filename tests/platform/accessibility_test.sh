@@ -14,6 +14,7 @@ set -uo pipefail
 
 source "$(dirname "$0")/../support/session.sh"
 source "$(dirname "$0")/../support/a11ysession.sh"
+source "$(dirname "$0")/../support/windowdriver.sh"
 
 scenario=$1
 program=$2
@@ -80,7 +81,9 @@ introspect)
     timeout 10 gdbus introspect --address "$a11y_address" --dest "$name" --object-path / \
         --recurse >/dev/null 2>&1 || fail "gdbus introspect --recurse failed"
     kill -0 "$app" 2>/dev/null || fail "the program ended after introspecting /"
-    xdotool key --window "$(xdotool search --onlyvisible --name '^Stundenplan$' | head -1)" c
+    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
+    focus "$window" || fail "the window did not get the focus"
+    xdotool key c
     wait_process "$app" 10 || fail "the program did not end on the key c"
     app=
     [ "$status" = 0 ] || fail "exit code $status, expected 0"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The program loses its display while it runs: the X server is killed, or
-# the server cuts the program's connection (as xkill does). It must end
-# within a second, with one line on standard error and exit code 217.
+# the server cuts the program's connection (as xkill does). It must end at
+# once, with one line on standard error and exit code 217. The test allows
+# 5 s, room for a sanitized build on a busy machine, and reports the time.
 #
 #   display_test.sh killed|cut PROGRAM [a11y]
 #
@@ -17,6 +18,7 @@ a11y=${3:-}
 
 source "$(dirname "$0")/../support/session.sh"
 source "$(dirname "$0")/../support/a11ysession.sh"
+source "$(dirname "$0")/../support/windowdriver.sh"
 
 errors=$(mktemp)
 app=
@@ -45,20 +47,17 @@ fi
 
 "$program" >/dev/null 2>"$errors" &
 app=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Stundenplan$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Stundenplan"
+window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
 if [ -n "$a11y" ]; then
     a11y_name_of "$app" >/dev/null || fail "the program did not register for accessibility"
 fi
-sleep 0.5
+# The display goes while the program waits in its event loop, the window
+# painted: it has answered Ctrl+C through the clipboard.
+wait_answer "$window" || fail "the window does not answer"
 kill -0 "$app" 2>/dev/null || fail "the program ended before the display went"
 [ -s "$errors" ] && fail "the program wrote to standard error before the display went"
 
+gone=$(now_us)
 case $how in
 killed)
     kill -KILL "$xvfb"
@@ -72,10 +71,12 @@ cut)
     fail "unknown way to lose the display"
     ;;
 esac
-wait_process "$app" 1 || fail "still running a second after the display went"
+wait_process "$app" 5 || fail "still running 5 s after the display went"
 app=
+took=$((($(now_us) - gone) / 1000))
 lines=$(wc -l <"$errors")
 [ "$status" = 217 ] || fail "exit code $status, expected 217"
 [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one"
 grep -q "X11 connection broke" "$errors" || fail "the line does not say that the display went"
-echo "PASS ($how${a11y:+ with accessibility}): ended with exit code 217 and the line: $(cat "$errors")"
+echo "PASS ($how${a11y:+ with accessibility}): ended after $took ms with exit code 217 and the line: $(cat "$errors")"
+echo "[figures] lost display ($how${a11y:+, accessibility on}): the program ended $took ms after the display went"

@@ -10,11 +10,13 @@ then sends each step's keys and reads what Orca said from the debug file.
 Waiting, never sleeping blindly: Orca gets every key from the program's
 accessibility bridge before the program acts on it, and logs the end of
 its handling of each key release ("^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT").
-After a step the driver waits for those, then until the log has been quiet
-for QUIET seconds: Orca logs every event it queues and handles, so a quiet
-log means it has finished. What it said is every "SPEECH OUTPUT" since the
-step, less the echo of the keys themselves (spoken while it handles a key
-press).
+After a step the driver waits for those, then until Orca is idle: it
+handles no event (it logs the start and the end of each, "vvvvv PROCESS"
+and "^^^^^ PROCESS", and may wait long inside one for a busy program's
+answers) and its log has been quiet for QUIET seconds. Orca logs every event
+it queues and handles, so an idle Orca has finished. What it said is every
+"SPEECH OUTPUT" since the step, less the echo of the keys themselves (spoken
+while it handles a key press).
 """
 
 import argparse
@@ -26,7 +28,10 @@ import subprocess
 import sys
 import time
 
-QUIET = 0.4  # s of a silent log after which Orca has finished
+# s of a silent log, no event in hand, after which Orca has finished: the
+# longest that a loaded two-core machine may keep the program from sending
+# the next event of a step, with room to spare.
+QUIET = 1.0
 STEP_TIMEOUT = 8.0  # s for a step's events and the quiet after them
 START_TIMEOUT = 60.0  # s for Orca to start, or a program to be spoken for
 
@@ -73,8 +78,22 @@ class OrcaLog:
             time.sleep(0.03)
         return False
 
-    def wait_quiet(self, timeout):
-        """Waits until the file has not grown for QUIET seconds."""
+    def in_hand(self, start):
+        """Whether Orca is inside the handling of an event, by the log from
+        START on (an event begun before START and ended after it counts
+        for nothing)."""
+        depth = 0
+        for line in self.text(start).split("\n"):
+            if line.startswith("vvvvv PROCESS"):
+                depth += 1
+            elif line.startswith("^^^^^ PROCESS"):
+                depth = max(0, depth - 1)
+        return depth > 0
+
+    def wait_quiet(self, timeout, start=None):
+        """Waits until the file has not grown for QUIET seconds while Orca
+        handled no event begun since START (the whole file unless given)."""
+        start = self.size() if start is None else start
         deadline = time.monotonic() + timeout
         last, since = self.size(), time.monotonic()
         while time.monotonic() < deadline:
@@ -82,7 +101,7 @@ class OrcaLog:
             size = self.size()
             if size != last:
                 last, since = size, time.monotonic()
-            elif time.monotonic() - since >= QUIET:
+            elif time.monotonic() - since >= QUIET and not self.in_hand(start):
                 return True
         return False
 
@@ -294,7 +313,7 @@ class Session:
         self.window = None
         if not self.log.wait_for(offset, r"SPEECH OUTPUT", max(1, least), START_TIMEOUT):
             raise Failure("Orca said nothing within %d s of the program's start" % START_TIMEOUT)
-        self.log.wait_quiet(STEP_TIMEOUT)
+        self.log.wait_quiet(STEP_TIMEOUT, offset)
         return offset
 
     def program_window(self):
@@ -418,7 +437,7 @@ class Session:
                 # Under load Orca may pause between the utterances of one
                 # step longer than the quiet that ends it.
                 self.wait_speech(offset, step.least_said())
-                quiet = self.log.wait_quiet(STEP_TIMEOUT)
+                quiet = self.log.wait_quiet(STEP_TIMEOUT, offset)
                 spoken = utterances(self.log.text(offset))
                 step.said = [text for _, text in spoken]
                 # A key that ends the program may end it before it has told

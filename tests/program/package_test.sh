@@ -63,9 +63,13 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 dpkg-deb -x "$deb" "$work/root"
-desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
-    fail "metainfo does not validate"
+# The desktop entry and the AppStream metainfo as the source has them, which
+# the tests desktop.validate and metainfo.validate check.
+resources=$(cd "$(dirname "$program_test")/../../resources" && pwd)
+for file in applications/$app_id.desktop metainfo/$app_id.metainfo.xml; do
+    cmp -s "$work/root/usr/share/$file" "$resources/$(basename "$file")" ||
+        fail "the package's $file is not resources/$(basename "$file")"
+done
 program="$work/root/usr/bin/stundenplan"
 if ldd "$program" | grep -q Qt6Test; then
     fail "the program links the test library"

@@ -16,8 +16,11 @@
 #   tab-enter   Tab to the close button, Enter
 #   mouse       a click on the close button
 #   close-box   the window manager's close request
-#   generate    a click on "Stundenplan erzeugen" fills the timetable; then c
-#   arguments   Qt's own command-line options change nothing
+#   generate    a click on "Stundenplan erzeugen" fills the 40 lessons with
+#               letters A to J, "Stundenplan löschen" blanks them (both read
+#               through the clipboard); then c
+#   arguments   Qt's own command-line options change nothing: the window at
+#               its place, looking pixel for pixel as in a run without them
 #   strace      under strace: uses all four commands, closes with c, and
 #               checks that the program wrote no file, started nothing and
 #               connected to nothing but the display and the session bus
@@ -49,6 +52,7 @@ screenshots=${5:-}
 source "$(dirname "$0")/../support/session.sh"
 source "$(dirname "$0")/../support/errordialog.sh"
 source "$(dirname "$0")/../support/westonsession.sh"
+source "$(dirname "$0")/../support/windowdriver.sh"
 case $scenario in
 scale-*) screen_size=2560x1600 ;; # room for the window at 200 %
 esac
@@ -80,25 +84,16 @@ else
 fi
 log=$session_dir/program.log
 tools=$session_dir/tools.log
+driver_log=$tools
 
 # Runs a test tool, keeping what it says for the failure report.
 tool() {
     "$@" 2>>"$tools"
 }
 
-# Waits for the visible window whose title matches $1; prints its id.
-wait_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(tool xdotool search --onlyvisible --name "$1" | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "no window titled '$1'; the tools said: $(tail -3 "$tools")"
-    return 1
+# What the tools said last, for a failure report.
+tools_said() {
+    echo "the tools said: $(tail -3 "$tools" | tr '\n' ' ')"
 }
 
 # Waits up to 10 s for the program, our child, to end; sets $status.
@@ -107,15 +102,19 @@ wait_exit() {
     app=
 }
 
-focus() {
-    tool xdotool windowfocus --sync "$1" || tool xdotool windowfocus "$1"
-    sleep 0.3
+# Waits until the window has the focus and has answered a round trip (see
+# windowdriver.sh): it has painted and takes keys.
+ready() {
+    wait_answer "$1" || fail "the window does not answer; $(tools_said)"
 }
 
-# Client area position and size, as the X server reports them.
-geometry() {
-    tool xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
+# Reads the 40 lessons through the clipboard into $copied and fails unless
+# each matches the regex $1; $2 says when.
+read_lessons() {
+    local error
+    copy_lessons || fail "$2: the lessons could not be copied; $(tools_said)"
+    error=$(lessons_error "$copied" "$1")
+    [ -z "$error" ] || fail "$2: $error"
 }
 
 # Where the window is: its client area at the stored place under Xvfb, where
@@ -126,14 +125,14 @@ geometry() {
 # what is wrong, or nothing.
 place_error() {
     local x y w h title fx fy fw fh
-    read -r x y w h < <(geometry "$1")
+    read -r x y w h < <(client_geometry "$1")
     if [ -z "$seat_module" ]; then
-        [ "$x $y $w $h" = "524 226 446 515" ] || echo "client area at $x,$y size ${w}x$h"
+        [ "$x $y $w $h" = "$(stored_geometry)" ] || echo "client area at $x,$y size ${w}x$h"
         return
     fi
     IFS=$'\t' read -r title fx fy fw fh _ < <(seat_windows | grep '^Stundenplan'$'\t')
     [ -n "${title:-}" ] || { echo "weston shows no window titled Stundenplan"; return; }
-    if [ "$fx $fy $w $h" != "524 226 446 515" ] || [ "$x" -lt "$fx" ] || [ "$y" -lt "$fy" ] ||
+    if [ "$fx $fy $w $h" != "$(stored_geometry)" ] || [ "$x" -lt "$fx" ] || [ "$y" -lt "$fy" ] ||
         [ $((x + w)) -gt $((fx + fw)) ] || [ $((y + h)) -gt $((fy + fh)) ]; then
         echo "frame ${fw}x$fh at $fx,$fy, client area ${w}x$h at $x,$y"
         return
@@ -142,10 +141,8 @@ place_error() {
 }
 
 # A screenshot of the window's client area, in file $2.
-client_screenshot() {
-    local x y w h
-    read -r x y w h < <(geometry "$1")
-    tool import -window root -crop "${w}x$h+$x+$y" +repage "$2" || fail "no screenshot: $(tail -3 "$tools")"
+screenshot() {
+    client_screenshot "$1" "$2" || fail "no screenshot; $(tools_said)"
 }
 
 # The program cannot open its window: exit code 217 and exactly one line on
@@ -167,15 +164,14 @@ noform-ok | noform-cancel)
     "$noform" >"$log" 2>&1 &
     app=$!
     title=$(basename "$noform")
-    dialog=$(wait_window "^$title\$") || fail "no error dialog: $dialog"
+    dialog=$(wait_window "^$title\$" "$app") || fail "no error dialog: $dialog"
     if tool xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null; then
         fail "the main window was shown"
     fi
-    focus "$dialog"
+    focus "$dialog" || fail "the dialog did not get the focus"
     # Ctrl+C copies the dialog's caption and text.
-    tool xdotool key ctrl+c
-    sleep 0.3
-    text=$(tool xclip -o -selection clipboard | tr -d '\r')
+    copy ctrl+c || fail "Ctrl+C in the dialog copied nothing; $(tools_said)"
+    text=$(tr -d '\r' <<<"$copied")
     missing=$(missing_dialog_text "$text")
     [ -z "$missing" ] || fail "dialog text lacks: $missing (got: $text)"
     if [ "$scenario" = noform-ok ]; then tool xdotool key Return; else tool xdotool key Escape; fi
@@ -201,10 +197,9 @@ scale-*)
     # The window at 100 %, as the scaled one is to look.
     "$program" >"$log" 2>&1 &
     app=$!
-    window=$(wait_window '^Stundenplan$') || fail "$window"
-    sleep 0.5
-    client_screenshot "$window" "$session_dir/100.png"
-    focus "$window"
+    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
+    ready "$window"
+    screenshot "$window" "$session_dir/100.png"
     tool xdotool key c
     wait_exit
     [ "$status" = 0 ] || fail "exit code $status at 100 %, expected 0"
@@ -222,15 +217,24 @@ strace)
     # The test waits for the program, not for strace: the process that the
     # trace shows starting it. Not just strace's child: strace forks short
     # probes of the kernel's tracing before it starts the program.
-    for _ in $(seq 50); do
+    traced=
+    started_traced() {
         traced=$(awk -v call="execve(\"$program\"," 'index($0, call) && / = 0$/ { print $1; exit }' \
             "$trace" 2>/dev/null)
-        [ -n "$traced" ] && break
-        sleep 0.1
-    done
-    [ -n "$traced" ] || fail "strace did not start the program"
+        [ -n "$traced" ]
+    }
+    until_true 10 started_traced || fail "strace did not start the program"
     ;;
 arguments)
+    # The window as it is to look: a run without arguments, in this session.
+    "$program" >"$log" 2>&1 &
+    app=$!
+    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
+    ready "$window"
+    screenshot "$window" "$session_dir/plain.png"
+    tool xdotool key c
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status without arguments, expected 0"
     "$program" -reverse -qwindowgeometry 300x200+10+10 -qwindowtitle Fremd -style windows \
         -display :99 >"$log" 2>&1 &
     app=$!
@@ -241,26 +245,30 @@ arguments)
     ;;
 esac
 
-window=$(wait_window '^Stundenplan$') || fail "$window"
+window=$(wait_window '^Stundenplan$' "${app:-$traced}") || fail "$window"
 if [ -n "$seat_module" ]; then
     # Weston shows the window once its window manager has framed and placed it.
-    for _ in $(seq 100); do
-        seat_windows | grep -q '^Stundenplan'$'\t' && break
-        sleep 0.05
-    done
+    weston_shows() { seat_windows | grep -q '^Stundenplan'$'\t'; }
+    until_true 10 weston_shows || fail "weston does not show the window"
 fi
-sleep 0.5
-focus "$window"
-# The client area's corner, to which the clicks below are relative.
-read -r cx cy _ < <(geometry "$window")
+ready "$window"
 
 case $scenario in
 window | arguments)
     error=$(place_error "$window")
     [ -z "$error" ] || fail "$error"
-    if [ -n "$screenshots" ]; then
+    if [ -n "$screenshots" ] && [ "$scenario" = window ]; then
         tool import -window root -crop 500x570+500+200 "$screenshots/screenshot.png" ||
-            fail "no screenshot: $(tail -3 "$tools")"
+            fail "no screenshot; $(tools_said)"
+    fi
+    if [ "$scenario" = arguments ]; then
+        # Pixel for pixel as without arguments: not mirrored by -reverse,
+        # not in the style -style names.
+        screenshot "$window" "$session_dir/arguments.png"
+        differ=$(compare -metric AE "$session_dir/plain.png" "$session_dir/arguments.png" null: 2>&1)
+        [[ $differ =~ ^[0-9.e+]+ ]] || fail "the screenshots could not be compared: $differ"
+        [ "${BASH_REMATCH[0]}" = 0 ] ||
+            fail "with Qt's options the window looks different: $differ pixels differ"
     fi
     tool xdotool key c
     ;;
@@ -271,42 +279,37 @@ tab-enter)
     tool xdotool key Tab Return
     ;;
 mouse)
-    # The close button's middle: client (372, 477).
-    tool xdotool mousemove $((cx + 372)) $((cy + 477)) click 1
+    click_on close
     ;;
 close-box)
     if [ -n "$seat_module" ]; then
         # A click on the close box at the right end of weston's title bar,
         # which weston's window manager answers with the close request.
         IFS=$'\t' read -r _ fx fy fw _ < <(seat_windows | grep '^Stundenplan'$'\t')
-        tool xdotool mousemove $((fx + fw - 16)) $(((fy + cy) / 2)) click 1
+        tool xdotool mousemove $((fx + fw - 16)) $(((fy + client_y) / 2)) click 1
     else
         tool "$wmdelete" "$window" || fail "could not send the close request: $(tail -3 "$tools")"
     fi
     ;;
 generate)
-    # "Stundenplan erzeugen" at client (115, 304), then Ctrl+C copies the
-    # first lesson, which must be a subject letter.
-    tool xdotool mousemove $((cx + 115)) $((cy + 304)) click 1
-    sleep 0.3
-    tool xdotool mousemove $((cx + 31 + 100)) $((cy + 55 + 30)) click 1
-    sleep 0.3
-    tool xdotool key ctrl+c
-    sleep 0.3
-    lesson=$(tool xclip -o -selection clipboard)
-    [[ "$lesson" =~ ^[A-J]$'\r'?$ ]] || fail "first lesson reads '$lesson'"
+    # The program reads the click before the keys that copy the lessons.
+    read_lessons "" "at the start"
+    click_on generate
+    read_lessons "[A-J]" "after Stundenplan erzeugen"
+    echo "the lessons drawn: $(tr -d '\t\r' <<<"$copied" | paste -sd ' ')"
+    click_on clear
+    read_lessons " " "after Stundenplan löschen"
     tool xdotool key c
     ;;
 scale-*)
     # Everything in pixels of the screen, the stored ones times the factor.
-    scaled() { awk -v n="$1" -v p="$percent" 'BEGIN { v = n * p / 100; print int(v + 0.5) }'; }
-    expected="$(scaled 524) $(scaled 226) $(scaled 446) $(scaled 515)"
-    read -r x y w h < <(geometry "$window")
+    expected=$(stored_geometry "$percent")
+    read -r x y w h < <(client_geometry "$window")
     [ "$x $y $w $h" = "$expected" ] ||
         fail "client area at $x,$y size ${w}x$h, expected $expected at $percent %"
     # Scaled back to 100 % (and both blurred by a pixel, which evens out how
     # the fonts' hinting falls at each size), the window looks as at 100 %.
-    client_screenshot "$window" "$session_dir/scaled.png"
+    screenshot "$window" "$session_dir/scaled.png"
     tool convert "$session_dir/scaled.png" -resize '446x515!' -blur 0x1 "$session_dir/back.png"
     tool convert "$session_dir/100.png" -blur 0x1 "$session_dir/100-blurred.png"
     error=$(compare -metric RMSE "$session_dir/100-blurred.png" "$session_dir/back.png" null: 2>&1 |
@@ -315,15 +318,19 @@ scale-*)
     awk -v e="$error" 'BEGIN { exit !(e <= 0.03) }' ||
         fail "scaled back to 100 %, the window differs from it by $error (RMSE), more than 0.03"
     echo "[figures] scaling: at $percent % the client area is ${w}x$h at ($x, $y); scaled back, it differs from 100 % by $(awk -v e="$error" 'BEGIN { printf "%.1f", e * 100 }') % (RMSE)"
-    focus "$window"
     tool xdotool key c
     ;;
 strace)
-    for button in "115 304" "295 304" "115 350" "295 350"; do
-        read -r bx by <<<"$button"
-        tool xdotool mousemove $((cx + bx)) $((cy + by)) click 1
-        sleep 0.2
-    done
+    # The four commands. The timetable's read back after the two that change
+    # it; the two of the statistics show nothing (the count row is blank
+    # before and after), but the key c comes after them through the same
+    # queue, so the program has run them before it ends.
+    click_on generate
+    read_lessons "[A-J]" "after Stundenplan erzeugen"
+    click_on statistics
+    click_on clear
+    read_lessons " " "after Stundenplan löschen"
+    click_on clear-statistics
     tool xdotool key c
     ;;
 *)

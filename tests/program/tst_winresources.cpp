@@ -1,6 +1,7 @@
 // Checks the Windows resources as the resource compiler builds them: the
-// icon group MAINICON with its six images, the manifest as resource 1, and
-// nothing else.
+// icon group MAINICON with its images, the manifest as resource 1, and
+// nothing else. What they must hold is in tests/support/winresources.txt,
+// which the Windows stage reads as well.
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -63,6 +64,26 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+struct Icon
+{
+    int size;
+    int bitsPerPixel;
+    bool png;
+};
+
+// The expected contents: the words after KIND on each of its lines.
+QList<QStringList> Expected(const QString &kind)
+{
+    QList<QStringList> lines;
+    const QString text = QString::fromUtf8(ReadFile(QStringLiteral(STUNDENPLAN_RES_EXPECTED)));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!words.isEmpty() && words.takeFirst() == kind)
+            lines << words;
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestWinResources : public QObject
@@ -77,6 +98,7 @@ private slots:
 
 private:
     QList<Resource> m_entries;
+    QList<Icon> m_icons;
 };
 
 void TestWinResources::initTestCase()
@@ -84,6 +106,11 @@ void TestWinResources::initTestCase()
     const QByteArray res = ReadFile(QStringLiteral(STUNDENPLAN_RES));
     QVERIFY2(!res.isEmpty(), STUNDENPLAN_RES);
     m_entries = ReadRes(res);
+    for (const QStringList &words : Expected(QStringLiteral("icon"))) {
+        QCOMPARE(words.size(), 3);
+        m_icons << Icon{words[0].toInt(), words[1].toInt(), words[2] == QLatin1String("png")};
+    }
+    QVERIFY2(!m_icons.isEmpty(), STUNDENPLAN_RES_EXPECTED);
 }
 
 void TestWinResources::onlyIconsAndManifest()
@@ -92,7 +119,12 @@ void TestWinResources::onlyIconsAndManifest()
     for (const Resource &r : m_entries)
         kinds << QStringLiteral("%1:%2").arg(r.type.toString(), r.name.toString());
     kinds.sort();
-    QCOMPARE(kinds, QStringList({"14:MAINICON", "24:1", "3:1", "3:2", "3:3", "3:4", "3:5", "3:6"}));
+    QStringList expected;
+    for (const QStringList &words : Expected(QStringLiteral("resource")))
+        expected << words.join(QLatin1Char(':'));
+    expected.sort();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(kinds, expected);
 }
 
 void TestWinResources::iconGroup()
@@ -109,29 +141,29 @@ void TestWinResources::iconGroup()
     const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(group.constData() + at); };
     const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(group.constData() + at); };
     QCOMPARE(u16(2), 1); // icons, not cursors
-    QCOMPARE(u16(4), 6);
-    QCOMPARE(group.size(), 6 + 6 * 14);
+    QCOMPARE(u16(4), m_icons.size());
+    QCOMPARE(group.size(), 6 + m_icons.size() * 14);
 
-    const QList<int> sizes{256, 128, 64, 48, 32, 16};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < m_icons.size(); ++i) {
         const int at = 6 + i * 14;
-        const int size = sizes.at(i);
-        QCOMPARE(int(quint8(group.at(at))), size % 256); // 0 stands for 256
-        QCOMPARE(int(quint8(group.at(at + 1))), size % 256);
-        QCOMPARE(u16(at + 6), 32); // bits per pixel
+        const Icon &icon = m_icons.at(i);
+        QCOMPARE(int(quint8(group.at(at))), icon.size % 256); // 0 stands for 256
+        QCOMPARE(int(quint8(group.at(at + 1))), icon.size % 256);
+        QCOMPARE(int(u16(at + 6)), icon.bitsPerPixel);
         const QByteArray image = images.value(u16(at + 12));
         QCOMPARE(quint32(image.size()), u32(at + 8));
-        if (size == 256) {
-            QVERIFY(image.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(image.startsWith("\x89PNG\r\n\x1a\n"), icon.png);
+        if (icon.png) {
             const QImage png = QImage::fromData(image, "PNG");
-            QCOMPARE(png.size(), QSize(256, 256));
+            QCOMPARE(png.size(), QSize(icon.size, icon.size));
+            QCOMPARE(png.depth(), icon.bitsPerPixel);
             QVERIFY(png.hasAlphaChannel());
         } else {
             // A bitmap: its header, the XOR image twice as high with the mask.
             QCOMPARE(qFromLittleEndian<quint32>(image.constData()), 40u);
-            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 4), size);
-            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 8), 2 * size);
-            QCOMPARE(qFromLittleEndian<quint16>(image.constData() + 14), 32);
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 4), icon.size);
+            QCOMPARE(qFromLittleEndian<qint32>(image.constData() + 8), 2 * icon.size);
+            QCOMPARE(int(qFromLittleEndian<quint16>(image.constData() + 14)), icon.bitsPerPixel);
         }
     }
 }
@@ -164,22 +196,11 @@ void TestWinResources::manifest()
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QCOMPARE(elements,
-             QStringList({
-                 "assembly[manifestVersion=1.0]",
-                 "assembly/assemblyIdentity[type=win32,version=1.0.0.0]",
-                 "assembly/description[]",
-                 "assembly/dependency[]",
-                 "assembly/dependency/dependentAssembly[]",
-                 "assembly/dependency/dependentAssembly/assemblyIdentity[language=*,"
-                 "name=Microsoft.Windows.Common-Controls,processorArchitecture=*,"
-                 "publicKeyToken=6595b64144ccf1df,type=win32,version=6.0.0.0]",
-                 "assembly/trustInfo[]",
-                 "assembly/trustInfo/security[]",
-                 "assembly/trustInfo/security/requestedPrivileges[]",
-                 "assembly/trustInfo/security/requestedPrivileges/requestedExecutionLevel["
-                 "level=asInvoker,uiAccess=false]",
-             }));
+    QStringList expected;
+    for (const QStringList &words : Expected(QStringLiteral("manifest")))
+        expected << words.join(QLatin1Char(' '));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(elements, expected);
 }
 
 QTEST_APPLESS_MAIN(TestWinResources)

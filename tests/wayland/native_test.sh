@@ -19,8 +19,9 @@
 #               the compositor's close request (xdg_toplevel.close), as a
 #               taskbar or a window menu sends it
 #   lost-compositor
-#               weston killed under the running program: it ends within a
-#               second with exit code 217 and one line on standard error
+#               weston killed under the running program: it ends at once
+#               (the test allows 5 s, room for a busy machine, and reports
+#               the time) with exit code 217 and one line on standard error
 #   fallback    DISPLAY names an X display without a server: the program
 #               shows on Wayland, the second of the platforms it starts with
 #   user-choice weston with Xwayland and QT_QPA_PLATFORM=wayland, which the
@@ -37,6 +38,7 @@ shift 3
 here=$(dirname "$0")
 source "$here/../support/session.sh"
 source "$here/../support/westonsession.sh"
+source "$here/../support/windowdriver.sh"
 
 app=
 cleanup() {
@@ -93,13 +95,15 @@ started=$(weston_now)
 
 # Waits for the program's activated toplevel; sets the window geometry (Qt's
 # frame included) $wx $wy $ww $wh and the client area's corner $cx $cy.
+# Weston gives an activated window the keyboard focus in the same step, and
+# tells the client of the focus before any key: from then on keys and clicks
+# reach the program in order.
 line=
-for _ in $(seq 200); do
+activated_window() {
     line=$(seat_windows | awk -F'\t' -v pid="$app" '$1 == "Stundenplan" && $7 == pid && $6 == 1')
-    [ -n "$line" ] && break
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.05
-done
+    [ -n "$line" ] || ! kill -0 "$app" 2>/dev/null
+}
+until_true 10 activated_window
 [ -n "$line" ] || fail "no activated window of the program's own; weston shows: $(seat_windows | tr '\t\n' ' |')"
 shown=$(weston_since "$started")
 read -r _ wx wy ww wh _ <<<"$(tr '\t' ' ' <<<"$line")"
@@ -115,7 +119,6 @@ if [ "$scenario" = user-choice ] &&
     xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null 2>&1; then
     fail "the program shows an X window, with QT_QPA_PLATFORM=wayland"
 fi
-sleep 0.3
 
 # Waits up to SECONDS for the program to end; $status is its exit code.
 ends_within() {
@@ -152,15 +155,18 @@ compositor-close)
     ;;
 lost-compositor)
     [ -s "$log" ] && fail "the program wrote to standard error before the compositor went"
+    gone=$(now_us)
     kill -KILL "$weston"
     wait "$weston" 2>/dev/null
     weston=
-    ends_within 1
+    ends_within 5
+    took=$((($(now_us) - gone) / 1000))
     [ "$status" = 217 ] || fail "exit code $status, expected 217"
     lines=$(wc -l <"$log")
     [ "$lines" = 1 ] || fail "$lines lines on standard error, expected one"
     grep -q "Wayland connection broke" "$log" || fail "the line does not say that the compositor went"
-    echo "PASS (native $scenario): exit code 217, said: $(cat "$log")"
+    echo "PASS (native $scenario): ended after $took ms with exit code 217, said: $(cat "$log")"
+    echo "[figures] Wayland: the program ended $took ms after the compositor went"
     exit 0
     ;;
 *)

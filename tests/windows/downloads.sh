@@ -1,7 +1,9 @@
+# shellcheck shell=bash
 # Sourced by windows_test.sh after the folder's checks: the two downloads,
 # the installer and the zip. They run in the stage's Wine prefix, on its X
 # server and with its persistent wineserver, and use its fail, pass, start,
-# wait_window, wait_exit, focus and drive_program; $setup and $archive are
+# program_window, wait_exit and drive_program and the window driver
+# (windowdriver.sh) that it sources; $setup and $archive are
 # the downloads of version $version. Leaves its figures in $downloads_figures.
 #
 # Under Wine every user is an administrator: the installer takes a standard
@@ -85,6 +87,10 @@ read_key() {
         [ "$type" = REG_DWORD ] && value=$((value))
         key_values[$name]=$value
     done < <(tr -d '\r' <<<"$output" | sed -nE 's/^ +([^ ]+) +(REG_[A-Z_]+) +(.*)$/\1\t\2\t\3/p')
+}
+# Whether at least $2 windows titled $1 (a regex) are shown.
+shows_windows() {
+    [ "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)" -ge "$2" ]
 }
 key_exists() { timeout 60 wine reg query "$1" >/dev/null 2>&1; }
 delete_key() { key_exists "$1" && timeout 60 wine reg delete "$1" /f >/dev/null 2>&1; }
@@ -220,9 +226,7 @@ done
 [ -n "$app" ] || fail "the shortcut started no stundenplan.exe from the installed folder"
 [ "$(readlink "/proc/$app/cwd")" = "$user_programs" ] ||
     fail "the program from the shortcut runs in $(readlink "/proc/$app/cwd"), not in its folder"
-window=$(wait_window '^Stundenplan$') || fail "the program from the shortcut shows no window titled Stundenplan"
-sleep 0.5
-focus "$window"
+program_window "the program from the shortcut"
 xdotool key c
 wait_process "$app" 20 || fail "the program from the shortcut did not end after c"
 app=
@@ -262,11 +266,11 @@ for mode in CurrentUser AllUsers; do
     # stops with 2 and changes nothing.
     if [ $mode = CurrentUser ]; then
         start "$place/stundenplan.exe"
-        window=$(wait_window '^Stundenplan$') || fail "no window of the installed $old_version"
+        program_window "the installed $old_version"
         run_setup "$setup" /S /$mode
         [ "$status" = 2 ] || fail "$mode: the upgrade while the program runs ended with $status, expected 2"
         check_installed "$place" "$menu" "$key" $mode $old_version "$old"
-        focus "$window"
+        focus "$window" || fail "the installed $old_version did not get the focus back"
         xdotool key c
         wait_exit
     fi
@@ -329,13 +333,14 @@ for pair in "de_DE.UTF-8=Installation von Stundenplan" \
     : >"$log"
     LC_ALL=$locale timeout 60 wine "$setup" >"$log" 2>&1 &
     app=$!
-    window=$(wait_window 'Stundenplan') || fail "$locale: no installer window"
+    window=$(wait_window 'Stundenplan' "$app") || fail "$locale: no installer window: $window"
     caption=$(xdotool getwindowname "$window")
     [ "$caption" = "${pair#*=}" ] || fail "$locale: the installer's title is '$caption', expected '${pair#*=}'"
-    sleep 0.5
-    focus "$window"
+    focus "$window" || fail "$locale: the installer did not get the focus"
+    # Escape asks "really cancel?" in a message box under the installer's
+    # caption; Return answers it once it is there.
     xdotool key Escape
-    sleep 0.5
+    until_true 20 shows_windows "^${caption}\$" 2 || fail "$locale: Escape asked nothing"
     xdotool key Return
     wait_exit
     [ "$status" = 1 ] || fail "$locale: Cancel ended the installer with $status, expected 1"

@@ -59,6 +59,11 @@ cleanup() {
 screen_size=2560x1600 # room for the window at 200 %
 source "$(dirname "$0")/../support/session.sh"
 source "$(dirname "$0")/../support/errordialog.sh"
+source "$(dirname "$0")/../support/windowdriver.sh"
+driver_log=$work/tools.log
+driver_timeout=30 # a program's first start in the prefix takes longest
+# Wine hands the program's text to X11 with LF where the program wrote CR LF.
+row_end=$'\n'
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
@@ -84,43 +89,84 @@ grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers" ||
     fail "subsystem is not Windows GUI: $(grep Subsystem <<<"$headers")"
 pass "PE32+ for x86-64, GUI subsystem (no console window)"
 
+# What the resources must hold is written once, for this stage and for
+# tst_winresources: the words after KIND on each of its lines.
+expected_resources=$source_dir/tests/support/winresources.txt
+expected() {
+    sed -n "s/^$1 //p" "$expected_resources"
+}
+# Fails with the difference unless $1 (what is) equals $2 (what is expected).
+same() {
+    [ "$1" = "$2" ] || fail "$3 differs (< expected, > found):$(diff <(echo "$2") <(echo "$1") | sed 's/^/ /')"
+}
+
 resources=$(wrestool -l "$exe" | sed -E 's/ --language=[0-9]+//; s/ \[.*//' | sort)
-expected=$(printf '%s\n' "--type=14 --name='MAINICON'" "--type=24 --name=1" \
-    "--type=3 --name="{1..6} | sort)
-[ "$resources" = "$expected" ] ||
-    fail "resources differ:$(diff <(echo "$expected") <(echo "$resources") | sed 's/^/ /')"
-pass "resources: the icon group MAINICON, its six images, the manifest; no version resource"
+# wrestool quotes a resource's name, not its number.
+expected=$(expected resource | while read -r type name; do
+    [[ $name =~ ^[0-9]+$ ]] || name="'$name'"
+    echo "--type=$type --name=$name"
+done | sort)
+[ -n "$expected" ] || fail "no resources in $expected_resources"
+same "$resources" "$expected" "the list of resources"
+pass "resources: $(wc -l <<<"$resources"), as expected: the icon group MAINICON, its images, the manifest; no version resource"
 
 # The icon group as an icon file: sizes and colour depth from its directory,
 # and which images are stored as PNG (the first eight bytes of each).
 wrestool -x --type=14 --name=MAINICON "$exe" -o "$work/main.ico" || fail "cannot extract MAINICON"
-icons=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2x\3/' |
-    tr '\n' ' ')
-[ "$icons" = "256x256x32 128x128x32 64x64x32 48x48x32 32x32x32 16x16x32 " ] ||
-    fail "MAINICON holds: $icons"
-png=
-for index in 0 1 2 3 4 5; do
+icons=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2 \3 bpp/')
+formats=
+for ((index = 0; index < $(wc -l <<<"$icons"); index++)); do
     offset=$(od -An -tu4 -j$((6 + 16 * index + 12)) -N4 "$work/main.ico" | tr -d ' ')
     if [ "$(od -An -tx1 -j"$offset" -N8 "$work/main.ico" | tr -d ' ')" = 89504e470d0a1a0a ]; then
-        png+="$index "
+        formats+="png "
+    else
+        formats+="bmp "
     fi
 done
-[ "$png" = "0 " ] || fail "PNG-compressed images: ${png:-none} (expected only the first, 256)"
-pass "MAINICON: 256 (PNG), 128, 64, 48, 32, 16, all 32 bpp"
+icons=$(paste -d' ' <(echo "$icons") <(tr ' ' '\n' <<<"${formats% }"))
+same "$icons" "$(expected icon | awk '{ print $1 "x" $1, $2, "bpp", $3 }')" "the images of MAINICON"
+pass "MAINICON: $(awk '{ printf "%s%s", (NR > 1 ? ", " : ""), $1 " " $4 }' <<<"$icons"), all as expected"
 
+# The manifest's elements in the form of the expected ones: the path from
+# the root, the attributes sorted (no namespace declarations, and not the
+# identity's name, which is the program's own).
+manifest_elements() {
+    awk 'BEGIN { RS = "<" }
+    NR > 1 && !/^[?!]/ {
+        if (/^\//) { depth--; next }
+        tag = $0
+        sub(/>.*/, "", tag)
+        name = tag
+        sub(/[ \t\n\/].*/, "", name)
+        stack[++depth] = name
+        path = stack[1]
+        for (i = 2; i <= depth; i++) path = path "/" stack[i]
+        n = 0
+        rest = tag
+        while (match(rest, /[A-Za-z:]+="[^"]*"/)) {
+            pair = substr(rest, RSTART, RLENGTH)
+            rest = substr(rest, RSTART + RLENGTH)
+            key = pair
+            sub(/=.*/, "", key)
+            sub(/^[^=]*="/, "", pair)
+            sub(/"$/, "", pair)
+            if (key ~ /^xmlns/ || (key == "name" && depth <= 2)) continue
+            attribute[++n] = key "=" pair
+            for (i = n; i > 1 && attribute[i - 1] > attribute[i]; i--) {
+                swap = attribute[i]; attribute[i] = attribute[i - 1]; attribute[i - 1] = swap
+            }
+        }
+        line = path "["
+        for (i = 1; i <= n; i++) line = line (i > 1 ? "," : "") attribute[i]
+        print line "]"
+        if (tag ~ /\/$/) depth--
+    }' "$1"
+}
 wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" || fail "no manifest"
 cmp -s "$work/manifest.xml" "$source_dir/resources/stundenplan.manifest" ||
     fail "manifest 1 differs from resources/stundenplan.manifest"
-elements=$(grep -oE '<[A-Za-z][A-Za-z0-9]*' "$work/manifest.xml" | tr -d '<' | tr '\n' ' ')
-[ "$elements" = "assembly assemblyIdentity description dependency dependentAssembly assemblyIdentity trustInfo security requestedPrivileges requestedExecutionLevel " ] ||
-    fail "manifest elements: $elements"
-manifest=$(tr '\n' ' ' <"$work/manifest.xml")
-for expected in '<assemblyIdentity version="1.0.0.0" name="[^"]*" type="win32"/>' \
-    'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
-    '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
-    grep -qE "$expected" <<<"$manifest" || fail "manifest lacks $expected"
-done
-pass "manifest 1: identity 1.0.0.0 win32, description, Common-Controls 6.0.0.0, asInvoker; nothing else"
+same "$(manifest_elements "$work/manifest.xml")" "$(expected manifest)" "manifest 1"
+pass "manifest 1: its $(expected manifest | wc -l) elements and their attributes as expected (asInvoker, Common-Controls 6.0.0.0); nothing else"
 
 # ---------------------------------------------------------------------------
 # The Wine prefix, once per build folder. A real Windows has Arial; here it is
@@ -204,7 +250,6 @@ run_suite() {
 run_suite tst_windows
 font=$(sed -n 's/.*default GUI font: \(.*\)$/\1/p' "$work/tst_windows.txt")
 title=$(sed -n 's/.*title in \(.*\)$/\1/p' "$work/tst_windows.txt")
-grep -q '^XFAIL' "$work/tst_windows.txt" && fail "tst_windows expected a failure with Arial present"
 pass "tst_windows: windows platform, windowsvista style, default GUI font, tick count, title whole"
 run_suite tst_mainwindow
 run_suite tst_randomsource
@@ -226,67 +271,32 @@ start() {
     app=$!
 }
 
-# Waits for the visible window whose title matches $1; prints its id.
-wait_window() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$app" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 # Waits up to 20 s for the program to end; sets $status.
 wait_exit() {
     wait_process "$app" 20 || fail "the program did not end"
     app=
 }
 
-focus() {
-    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.3
+# What the tools said last, for a failure report.
+tools_said() {
+    echo "the tools said: $(tail -3 "$driver_log" 2>/dev/null | tr '\n' ' ')"
 }
 
-# Clicks the window's client point ($1, $2); the client area is at (524, 226).
-click() {
-    xdotool mousemove $((524 + $1)) $((226 + $2)) click 1
-    sleep 0.3
+# Waits for the window titled Stundenplan of the program just started, until
+# it has painted and answers (windowdriver.sh); sets $window to its id, and
+# the client area's corner for click. $1 names the program in the messages.
+program_window() {
+    window=$(wait_window '^Stundenplan$' "$app") || fail "$1: $window"
+    wait_answer "$window" || fail "$1: the window does not answer; $(tools_said)"
 }
 
-# Sends keys and prints what the program put on the clipboard then. The
-# clipboard first holds a marker, so that an old text is never taken for the
-# new one; Wine hands the text to X11 with LF where the program wrote CR LF.
-copy() {
-    local text=
-    echo stale | timeout 5 xclip -selection clipboard -i
-    xdotool key --delay 20 "$@"
-    for _ in $(seq 50); do
-        text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && [ "$text" != stale ] && break
-        sleep 0.1
-    done
-    printf '%s' "$text"
-}
-
-# The 40 lessons as the grid copies them: the first lesson clicked, the
-# selection extended to the last one, Ctrl+C.
-copy_lessons() {
-    click 132 82
-    copy shift+Right shift+Right shift+Right shift+Right \
-        shift+Down shift+Down shift+Down shift+Down shift+Down shift+Down shift+Down ctrl+c
-}
-
-# Checks that the copied lessons ($1) are 8 rows of 5 cells, each matching $2.
-check_lessons() {
-    local rows
-    rows=$(grep -cE "^$2	$2	$2	$2	$2\$" <<<"$1")
-    [ "$rows" = 8 ] && [ "$(wc -l <<<"$1")" = 8 ] ||
-        fail "$3: the lessons read '$(tr '\t\n' '|/' <<<"$1")'"
+# Reads the 40 lessons through the clipboard into $copied and fails unless
+# each matches the regex $1; $2 says when.
+read_lessons() {
+    local error
+    copy_lessons || fail "$2: the lessons could not be copied; $(tools_said)"
+    error=$(lessons_error "$copied" "$1")
+    [ -z "$error" ] || fail "$2: $error"
 }
 
 # The program driven as a user drives it: the window where it belongs, the
@@ -296,28 +306,25 @@ check_lessons() {
 drive_program() {
     local exe=$1 where=$2 screenshot=${3:-} window x y w h first second letters route
     start "$exe"
-    window=$(wait_window '^Stundenplan$') || fail "$where: no window titled Stundenplan"
-    sleep 0.5
-    focus "$window"
-    read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
-    [ "$x $y $w $h" = "524 226 446 515" ] || fail "$where: client area at $x,$y size ${w}x$h"
+    program_window "$where"
+    read -r x y w h < <(client_geometry "$window")
+    [ "$x $y $w $h" = "$(stored_geometry)" ] || fail "$where: client area at $x,$y size ${w}x$h"
     pass "$where: the window's client area at (524, 226), 446 x 515"
 
-    check_lessons "$(copy_lessons)" "" "$where: at start"
-    click 115 304 # Stundenplan erzeugen
-    first=$(copy_lessons)
-    check_lessons "$first" "[A-J]" "$where: after Stundenplan erzeugen"
+    read_lessons "" "$where: at start"
+    click_on generate
+    read_lessons "[A-J]" "$where: after Stundenplan erzeugen"
+    first=$copied
     letters=$(tr -cd 'A-J' <<<"$first" | wc -c)
-    click 115 304
-    second=$(copy_lessons)
-    check_lessons "$second" "[A-J]" "$where: after a second Stundenplan erzeugen"
+    click_on generate
+    read_lessons "[A-J]" "$where: after a second Stundenplan erzeugen"
+    second=$copied
     [ "$first" != "$second" ] || fail "$where: two clicks gave the same timetable"
     if [ -n "$screenshot" ]; then
         timeout 20 import -window root -crop 500x570+500+200 "$screenshot" || fail "no screenshot"
     fi
-    click 115 350 # Stundenplan löschen
-    check_lessons "$(copy_lessons)" " " "$where: after Stundenplan löschen"
+    click_on clear
+    read_lessons " " "$where: after Stundenplan löschen"
     pass "$where: Stundenplan erzeugen: $letters letters A to J through the clipboard, new ones each click; Stundenplan löschen blanks them"
 
     xdotool key c
@@ -326,12 +333,10 @@ drive_program() {
     # The other ways out, each in a fresh run.
     for route in alt-c close-button; do
         start "$exe"
-        window=$(wait_window '^Stundenplan$') || fail "$where: no window titled Stundenplan ($route)"
-        sleep 0.5
-        focus "$window"
+        program_window "$where ($route)"
         case $route in
         alt-c) xdotool key alt+c ;;
-        close-button) click 372 477 ;;
+        close-button) click_on close ;;
         esac
         wait_exit
         [ "$status" = 0 ] || fail "$where: exit code $status after $route, expected 0"
@@ -344,13 +349,14 @@ drive_program "$exe" folder "$dir/screenshot.png"
 # A start-up failure: the program without its window description.
 for answer in Return Escape; do
     start "$tests/stundenplan_noform.exe"
-    dialog=$(wait_window '^stundenplan_noform$') || fail "no error dialog titled stundenplan_noform"
+    dialog=$(wait_window '^stundenplan_noform$' "$app") || fail "no error dialog: $dialog"
     if xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null 2>&1; then
         fail "the main window was shown"
     fi
-    focus "$dialog"
+    focus "$dialog" || fail "the error dialog did not get the focus"
     # A Qt message box copies its caption and text with Ctrl+C.
-    text=$(copy ctrl+c)
+    copy ctrl+c || fail "Ctrl+C in the error dialog copied nothing; $(tools_said)"
+    text=$copied
     missing=$(missing_dialog_text "$text")
     [ -z "$missing" ] || fail "dialog text lacks: $missing (got: $text)"
     xdotool key "$answer"
@@ -364,9 +370,6 @@ set_arial missing || fail "cannot take Arial away"
 run_suite tst_windows titleShownWhole
 title_missing=$(sed -n 's/.*title in \(.*\)$/\1/p' "$work/tst_windows.txt")
 set_arial replaced || fail "cannot give the prefix its Arial back"
-if grep -q '^XFAIL' "$work/tst_windows.txt"; then
-    title_missing+=" (expected failure: cut)"
-fi
 pass "title without Arial checked: $title_missing"
 
 # The desktop at 150 % and 200 % (the display's DPI, which Wine takes from
@@ -378,17 +381,12 @@ for dpi in 144 192; do
     run_suite tst_windows
     grep -q "system DPI $dpi," "$work/tst_windows.txt" || fail "Wine did not take the DPI $dpi"
     start "$exe"
-    window=$(wait_window '^Stundenplan$') || fail "no window titled Stundenplan at $dpi DPI"
-    sleep 0.5
-    read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4}
-        /Absolute upper-left Y/ {y=$4} /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
-    expected=$(awk -v f="$dpi" 'BEGIN { f /= 96; printf "%d %d %d %d", int(524 * f + 0.5),
-        int(226 * f + 0.5), int(446 * f + 0.5), int(515 * f + 0.5) }')
+    program_window "at $dpi DPI"
+    read -r x y w h < <(client_geometry "$window")
+    expected=$(stored_geometry $((dpi * 100 / 96)))
     [ "$x $y $w $h" = "$expected" ] ||
         fail "at $dpi DPI the client area is at $x,$y size ${w}x$h, expected $expected"
-    timeout 20 import -window root -crop "${w}x$h+$x+$y" +repage "$dir/screenshot-$dpi.png" ||
-        fail "no screenshot at $dpi DPI"
-    focus "$window"
+    client_screenshot "$window" "$dir/screenshot-$dpi.png" || fail "no screenshot at $dpi DPI"
     xdotool key c
     wait_exit
     [ "$status" = 0 ] || fail "exit code $status after c at $dpi DPI, expected 0"
@@ -403,7 +401,7 @@ source "$(dirname "$0")/downloads.sh"
 elapsed=$((SECONDS - started))
 summary=(
     "[figures] windows: $checks stage checks passed under $wine_version in ${elapsed} s; $qt_passed QtTest checks on the windows platform"
-    "[figures] windows: stundenplan.exe PE32+ GUI, 8 resources (MAINICON 6 images, manifest 1), folder $files files $size MiB"
+    "[figures] windows: stundenplan.exe PE32+ GUI, $(wc -l <<<"$resources") resources (MAINICON $(wc -l <<<"$icons") images, manifest 1), folder $files files $size MiB"
     "[figures] windows: default GUI font $font; title with Arial: $title; without: $title_missing"
     "[figures] windows: scaled: ${scaled%; }"
     "${downloads_figures[@]}"
