@@ -19,6 +19,19 @@ folder=$dir/stundenplan
 tests=$dir/build/tests-folder
 started=$SECONDS
 rm -f "$dir/figures.txt"
+# What the stage proved, in the shape of a CTest log, for make test's summary
+# (tests/support/summary.py): each check and each QtTest run a test.
+results=$dir/results.log
+: >"$results"
+# record NAME Passed|Failed [QTTEST-OUTPUT-FILE] [TEXT]
+record() {
+    {
+        echo "Test: windows.$1"
+        [ -n "${3:-}" ] && tr -d '\r' <"$3" 2>/dev/null
+        [ -n "${4:-}" ] && echo "$4"
+        echo "Test $2."
+    } >>"$results"
+}
 
 export WINEPREFIX=$dir/wine
 export WINEDEBUG=-all
@@ -36,6 +49,7 @@ app=
 
 fail() {
     echo "FAIL (windows): $*" >&2
+    [ -n "${recorded:-}" ] || record "check-$((checks + 1))" Failed "" "$*"
     if [ -s "$log" ]; then
         echo "--- the program's output:" >&2
         cat "$log" >&2
@@ -46,6 +60,7 @@ fail() {
 pass() {
     checks=$((checks + 1))
     echo "PASS (windows): $*"
+    record "check-$checks" Passed "" "$*"
 }
 
 cleanup() {
@@ -241,8 +256,11 @@ run_suite() {
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null)
     if [ "$status" != 0 ] || [ -z "$totals" ]; then
         cat "$result" >&2 2>/dev/null
+        record "$name${1:+.$1}" Failed "$result"
+        recorded=1
         fail "$name $* ended with $status"
     fi
+    record "$name${1:+.$1}" Passed "$result"
     qt_passed=$((qt_passed + $(sed -E 's/Totals: ([0-9]+) passed.*/\1/' <<<"$totals")))
     echo "$name $*: ${totals#Totals: }"
 }
