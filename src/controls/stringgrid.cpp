@@ -47,6 +47,9 @@ TStringGrid::TStringGrid(QWidget *parent)
     setGridStyle(Qt::NoPen); // the grid lines are ours: see paintEvent
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    // Tab and Shift+Tab leave the grid, as they leave every other control:
+    // without tab navigation Qt moves the focus before the keys reach
+    // keyPressEvent.
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setWordWrap(false);
@@ -222,8 +225,6 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
         event->ignore();
         return;
     default:
