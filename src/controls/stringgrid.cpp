@@ -1,8 +1,12 @@
 #include "controls/stringgrid.h"
 
 #include "base/exceptions.h"
+#include "controls/activationrepaintfilter.h"
+#include "controls/celldelegate.h"
+#include "controls/cellpainting.h"
+#include "controls/cornercell.h"
+#include "controls/fixedheader.h"
 #include "controls/gridmodel.h"
-#include "controls/gridpainting.h"
 
 #include <QApplication>
 #include <QClipboard>
