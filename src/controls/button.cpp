@@ -34,14 +34,6 @@ void TButton::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        focusNextPrevChild(true);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        focusNextPrevChild(false);
-        return;
     default:
         break;
     }

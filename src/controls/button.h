@@ -1,6 +1,8 @@
 // A push button that behaves as a Windows button does outside a dialog: Enter
 // clicks it, the arrow keys move the focus along the tab order, and its click
-// reaches the window through Click, which subclasses may take over.
+// reaches the window through Click, which subclasses may take over. The arrow
+// keys need nothing of ours: QAbstractButton already moves the focus back for
+// Up and Left and on for Down and Right.
 #pragma once
 
 #include "base/notifyevent.h"

@@ -1,8 +1,12 @@
 #include "controls/stringgrid.h"
 
 #include "base/exceptions.h"
+#include "controls/activationrepaintfilter.h"
+#include "controls/celldelegate.h"
+#include "controls/cellpainting.h"
+#include "controls/cornercell.h"
+#include "controls/fixedheader.h"
 #include "controls/gridmodel.h"
-#include "controls/gridpainting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +51,9 @@ TStringGrid::TStringGrid(QWidget *parent)
     setGridStyle(Qt::NoPen); // the grid lines are ours: see paintEvent
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    // Tab and Shift+Tab leave the grid, as they leave every other control:
+    // without tab navigation Qt moves the focus before the keys reach
+    // keyPressEvent.
     setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setWordWrap(false);
@@ -222,8 +229,6 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
         event->ignore();
         return;
     default:

@@ -22,15 +22,6 @@ void WriteLesson(TStringGrid *timetable, int S, int Z, const QString &text)
 
 } // namespace
 
-Tfstundenplan::Tfstundenplan()
-{
-    Publish("bstatistikClick", &Tfstundenplan::bstatistikClick);
-    Publish("bstatistik_leerenClick", &Tfstundenplan::bstatistik_leerenClick);
-    Publish("bstundenplanClick", &Tfstundenplan::bstundenplanClick);
-    Publish("bstundenplan_leerenClick", &Tfstundenplan::bstundenplan_leerenClick);
-    Publish("FormCreate", &Tfstundenplan::FormCreate);
-}
-
 void Tfstundenplan::FormCreate(QObject *Sender)
 {
     Q_UNUSED(Sender);

@@ -38,8 +38,6 @@ class Tfstundenplan : public TForm
     Q_PROPERTY(TStringGrid *tstundenplan MEMBER tstundenplan)
 
 public:
-    Tfstundenplan();
-
     TBitBtn *BitBtn1 = nullptr;
     TButton *bstundenplan = nullptr;
     TButton *bstatistik = nullptr;
@@ -49,12 +47,12 @@ public:
     TStringGrid *tstatistik = nullptr;
     TStringGrid *tstundenplan = nullptr;
 
-    // Event handlers, published by name for the stored description to bind.
-    void bstatistikClick(QObject *Sender);
-    void bstatistik_leerenClick(QObject *Sender);
-    void bstundenplanClick(QObject *Sender);
-    void bstundenplan_leerenClick(QObject *Sender);
-    void FormCreate(QObject *Sender);
+    // Event handlers, which the stored description binds by name.
+    Q_INVOKABLE void bstatistikClick(QObject *Sender);
+    Q_INVOKABLE void bstatistik_leerenClick(QObject *Sender);
+    Q_INVOKABLE void bstundenplanClick(QObject *Sender);
+    Q_INVOKABLE void bstundenplan_leerenClick(QObject *Sender);
+    Q_INVOKABLE void FormCreate(QObject *Sender);
 };
 
 constexpr int Days = 5;

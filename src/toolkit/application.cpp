@@ -6,118 +6,17 @@
 #include "platform/atspifilter.h"
 #include "platform/lostdisplay.h"
 #include "platform/systemlook.h"
-#include "platform/windowsystem.h"
+#include "toolkit/startfailurereport.h"
+#include "toolkit/startupplatformchoice.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMutex>
 #include <QStyle>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <utility>
 
 TApplication *Application = nullptr;
-
-namespace {
-
-// What the user is told when Qt cannot bring up its platform, typically for
-// want of a display.
-QString PlatformFailure()
-{
-    return StartFailure(WindowSystemEnvironment::Current());
-}
-
-// While Qt starts: the platforms it is to try where the program's choice
-// differs from Qt's own (see windowsystem.h). Qt reads QT_QPA_PLATFORM only
-// then; afterwards the environment is the user's again.
-class StartupPlatformChoice
-{
-public:
-    StartupPlatformChoice()
-    {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-        // Elsewhere (Windows, also under Wine with the X variables passed
-        // on) Qt has one platform of its own.
-        m_platforms = StartupPlatforms(WindowSystemEnvironment::Current()).toLocal8Bit();
-#endif
-        if (m_platforms.isEmpty())
-            return;
-        m_wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-        m_previous = qgetenv("QT_QPA_PLATFORM");
-        qputenv("QT_QPA_PLATFORM", m_platforms);
-    }
-    ~StartupPlatformChoice()
-    {
-        if (m_platforms.isEmpty())
-            return;
-        if (m_wasSet)
-            qputenv("QT_QPA_PLATFORM", m_previous);
-        else
-            qunsetenv("QT_QPA_PLATFORM");
-    }
-    StartupPlatformChoice(const StartupPlatformChoice &) = delete;
-    StartupPlatformChoice &operator=(const StartupPlatformChoice &) = delete;
-
-private:
-    QByteArray m_platforms;
-    bool m_wasSet = false;
-    QByteArray m_previous;
-};
-
-// While Qt starts: a platform that it cannot bring up ends the program with
-// one line and ExitFailure, where Qt would abort with a core dump after
-// several lines of its own. Qt's messages wait until it has started, and
-// then go on as they came; when it fails, the one line stands for them.
-class StartFailureReport
-{
-public:
-    StartFailureReport() : m_previous(qInstallMessageHandler(Hold)) {}
-    ~StartFailureReport()
-    {
-        qInstallMessageHandler(m_previous);
-        const QMutexLocker lock(&HeldLock);
-        for (const Held &held : std::as_const(HeldMessages))
-            m_previous(held.type,
-                       QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
-                       held.message);
-        HeldMessages.clear();
-    }
-    StartFailureReport(const StartFailureReport &) = delete;
-    StartFailureReport &operator=(const StartFailureReport &) = delete;
-
-private:
-    struct Held
-    {
-        QtMsgType type;
-        QByteArray category;
-        QString message;
-    };
-    // Qt's message handler is a plain function, so what it holds is static;
-    // Qt's threads may report too.
-    static inline QMutex HeldLock;
-    static inline QList<Held> HeldMessages;
-
-    static void Hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtFatalMsg) {
-            QString program = TApplication::Title();
-            if (program.isEmpty())
-                program = QStringLiteral("stundenplan");
-            std::fprintf(stderr, "%s: cannot open the window: %s\n", qUtf8Printable(program),
-                         qUtf8Printable(PlatformFailure()));
-            std::_Exit(TApplication::ExitFailure);
-        }
-        const QMutexLocker lock(&HeldLock);
-        HeldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
-    }
-
-    QtMessageHandler m_previous;
-};
-
-} // namespace
 
 // Qt's application object. Handlers report their own errors through the
 // exception handling; this catches only what would otherwise end the process

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 
 TForm::~TForm()
 {
@@ -20,14 +21,22 @@ void TForm::SetTop(int top)
     setGeometry(QRect(QPoint(geometry().x(), top), size()));
 }
 
-TNotifyHandler TForm::MethodAddress(const QString &name) const
+TNotifyHandler TForm::MethodAddress(const QString &name)
 {
-    // Latest first: a class's own handler hides one of the same name that a
-    // base class published.
-    for (auto it = m_published.rbegin(); it != m_published.rend(); ++it)
-        if (it->first == name)
-            return it->second;
-    return {};
+    // The lookup starts at the most derived class, so a class's own handler
+    // hides one of the same name in a base class. Only the window classes'
+    // methods are handlers, not those that Qt's classes publish.
+    const QMetaObject *meta = metaObject();
+    const QByteArray signature = name.toLatin1() + QByteArrayLiteral("(QObject*)");
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < staticMetaObject.methodCount())
+        return {};
+    const QMetaMethod method = meta->method(index);
+    // Run directly, the handler's exception goes straight back to the
+    // dispatcher that fired the event.
+    return [this, method](QObject *sender) {
+        method.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
+    };
 }
 
 void TForm::Close()

@@ -2,17 +2,15 @@
 // window description (see FormLoader), with a creation event that runs once
 // the description has been read and before the window is first shown.
 //
-// A window class publishes its handler methods by name (Publish), and the
-// description binds events to them by those names.
+// A window class publishes its handlers through Qt's meta-object: each is a
+// Q_INVOKABLE method taking the event's Sender, and the description binds
+// events to them by their names.
 #pragma once
 
 #include "base/notifyevent.h"
 
 #include <QString>
 #include <QWidget>
-
-#include <utility>
-#include <vector>
 
 class TForm;
 
@@ -55,21 +53,14 @@ public:
     // description is read.
     void SetOwner(TFormOwner &owner) { m_owner = &owner; }
 
-    // The handler method published under name; empty when there is none.
-    TNotifyHandler MethodAddress(const QString &name) const;
+    // The handler method published under name, name(QObject *Sender); empty
+    // when there is none.
+    TNotifyHandler MethodAddress(const QString &name);
 
     // The window's creation event; the description binds a handler to it.
     TNotifyEvent OnCreate;
 
 protected:
-    // Publishes a handler method of the window class T under name.
-    template <typename T> void Publish(const char *name, void (T::*method)(QObject *Sender))
-    {
-        T *self = static_cast<T *>(this);
-        m_published.emplace_back(QLatin1String(name),
-                                 [self, method](QObject *sender) { (self->*method)(sender); });
-    }
-
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -78,6 +69,5 @@ private:
     bool ClickAccessKey(QChar key);
 
     TFormOwner *m_owner = nullptr;
-    std::vector<std::pair<QString, TNotifyHandler>> m_published;
     bool m_shown = false;
 };

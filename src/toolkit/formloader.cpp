@@ -126,13 +126,13 @@ QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, con
 void FormLoader::BindFields(TForm *form)
 {
     // Each control goes into the window-class field of its name, if the class
-    // has one; its type must fit the field.
+    // (or a window class it derives from) has one; its type must fit the field.
     const QMetaObject *meta = form->metaObject();
     const auto controls = form->findChildren<QWidget *>();
     for (QWidget *control : controls) {
         const QByteArray name = control->objectName().toLatin1();
         const int index = name.isEmpty() ? -1 : meta->indexOfProperty(name.constData());
-        if (index < meta->propertyOffset())
+        if (index < TForm::staticMetaObject.propertyCount())
             continue;
         const QMetaProperty field = meta->property(index);
         const QMetaObject *fieldClass = field.metaType().metaObject();

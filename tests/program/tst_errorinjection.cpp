@@ -21,17 +21,17 @@ std::function<void(int, int)> FailAtWrite(int n, const QString &message = QStrin
     };
 }
 
-// The window whose creation handler runs out of memory at its n-th write to
-// the timetable. Qt's meta-object system sees it as Tfstundenplan, so it is
-// built from that class's description.
-template <int n> class TFailingCreation : public Tfstundenplan
+// The window whose creation handler runs out of memory at its fifth write to
+// the timetable. Its own creation handler hides the program window's; its
+// description is the program window's, stored under its own class name.
+class TFailingCreation : public Tfstundenplan
 {
-public:
-    TFailingCreation() { Publish("FormCreate", &TFailingCreation::FormCreate); }
+    Q_OBJECT
 
-    void FormCreate(QObject *Sender)
+public:
+    Q_INVOKABLE void FormCreate(QObject *Sender)
     {
-        tstundenplan->SetBeforeWrite(FailAtWrite(n));
+        tstundenplan->SetBeforeWrite(FailAtWrite(5));
         Tfstundenplan::FormCreate(Sender);
     }
 };
@@ -174,7 +174,7 @@ void TestErrorInjection::creationOutOfMemory()
     QFETCH(bool, ok);
     m_answer = ok;
     // The fifth label write ("5. Stunde") runs out of memory.
-    TFailingCreation<5> *form = nullptr;
+    TFailingCreation *form = nullptr;
     Application->CreateForm(form);
     fstundenplan = form;
 

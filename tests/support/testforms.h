@@ -17,12 +17,6 @@ class TTestForm : public TForm
     Q_PROPERTY(TStringGrid *tgrid MEMBER tgrid)
 
 public:
-    TTestForm()
-    {
-        Publish("FormCreate", &TTestForm::FormCreate);
-        Publish("bgoClick", &TTestForm::bgoClick);
-    }
-
     TButton *bgo = nullptr;
     TStringGrid *tgrid = nullptr;
 
@@ -36,7 +30,7 @@ public:
     static inline bool controlsAtCreate = false;
     static inline bool visibleAtCreate = false;
 
-    void FormCreate(QObject *Sender)
+    Q_INVOKABLE void FormCreate(QObject *Sender)
     {
         ++creations;
         lastSender = Sender;
@@ -46,7 +40,7 @@ public:
         FailIfAsked();
         tgrid->SetCells(1, 0, QStringLiteral("after"));
     }
-    void bgoClick(QObject *Sender)
+    Q_INVOKABLE void bgoClick(QObject *Sender)
     {
         ++clicks;
         lastSender = Sender;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QtGlobal>
+
+// While Qt starts: a platform that it cannot bring up ends the program with
+// one line and ExitFailure, where Qt would abort with a core dump after
+// several lines of its own. Qt's messages wait until it has started, and
+// then go on as they came; when it fails, the one line stands for them.
+class StartFailureReport
+{
+public:
+    StartFailureReport();
+    ~StartFailureReport();
+    StartFailureReport(const StartFailureReport &) = delete;
+    StartFailureReport &operator=(const StartFailureReport &) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QByteArray category;
+        QString message;
+    };
+    // Qt's message handler is a plain function, so what it holds is static;
+    // Qt's threads may report too.
+    static inline QMutex HeldLock;
+    static inline QList<Held> HeldMessages;
+
+    static void Hold(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QtMessageHandler m_previous;
+};
