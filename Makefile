@@ -56,20 +56,22 @@ test:
 	cmake --build --preset default -j $(JOBS)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON
 	cmake --build --preset sanitize -j $(JOBS)
-	@failed=0; \
+	@failed=0; rm -f $(BUILD_DIR)/Testing/results.log $(SANITIZE_DIR)/Testing/results.log; \
 	ctest --preset default -j $(JOBS) || failed=1; \
+	cp $(BUILD_DIR)/Testing/Temporary/LastTest.log $(BUILD_DIR)/Testing/results.log || failed=1; \
 	ctest --preset sanitize -j $(JOBS) || failed=1; \
+	cp $(SANITIZE_DIR)/Testing/Temporary/LastTest.log $(SANITIZE_DIR)/Testing/results.log || failed=1; \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
 	$(MAKE) --no-print-directory test-debian13 || failed=1; \
 	echo "Figures from the tests:"; \
-	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/Temporary/LastTest.log || true; \
-	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/Temporary/LastTest.log | \
+	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/results.log || true; \
+	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/results.log | \
 		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
 	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
 	cat $(DEBIAN13_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
-	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/Temporary/LastTest.log" \
-		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/Temporary/LastTest.log" \
+	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/results.log" \
+		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/results.log" \
 		"Windows stage=$(call stage_log,$(WINDOWS_DIR),$(WINDOWS_DIR)/results.log)" \
 		"Debian 13 stage=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/build/Testing/Temporary/LastTest.log)" \
 		|| failed=1; \

@@ -78,6 +78,10 @@ def read_log(name, path):
             if not ok:
                 result.failed_tests.append(test)
             test, totals = None, None
+    # A log in which no test ran proves nothing, whatever made it so.
+    if result.tests == 0 and not result.skips:
+        result.failed_tests.append("(no test ran: %s)" % path)
+        result.failed += 1
     return result
 
 
