@@ -108,14 +108,6 @@ ready() {
     wait_answer "$1" || fail "the window does not answer; $(tools_said)"
 }
 
-# Reads the 40 lessons through the clipboard into $copied and fails unless
-# each matches the regex $1; $2 says when.
-read_lessons() {
-    local error
-    copy_lessons || fail "$2: the lessons could not be copied; $(tools_said)"
-    error=$(lessons_error "$copied" "$1")
-    [ -z "$error" ] || fail "$2: $error"
-}
 
 # Where the window is: its client area at the stored place under Xvfb, where
 # no window manager frames it; under Xwayland weston's window manager puts

@@ -46,6 +46,10 @@
 #                   8 rows of 5 cells, each matching the regex CELL, a tab
 #                   between cells and $row_end after each row; nothing if
 #                   nothing is wrong
+#   read_lessons CELL WHEN
+#                   copy_lessons, then fails (with the sourcing script's
+#                   fail and tools_said) unless every lesson matches the
+#                   regex CELL; WHEN says at which point in the messages
 
 driver_timeout=${driver_timeout:-20}
 row_end=${row_end:-$'\r\n'}
@@ -194,4 +198,11 @@ lessons_error() {
     row="$cell"$'\t'"$cell"$'\t'"$cell"$'\t'"$cell"$'\t'"$cell$row_end"
     [[ $text =~ ^($row){8}$ ]] && return
     printf "the lessons read '%s'" "$(printf '%s' "$text" | sed -n l | tr -d '\n')"
+}
+
+read_lessons() {
+    local error
+    copy_lessons || fail "$2: the lessons could not be copied; $(tools_said)"
+    error=$(lessons_error "$copied" "$1")
+    [ -z "$error" ] || fail "$2: $error"
 }

@@ -308,14 +308,6 @@ program_window() {
     wait_answer "$window" || fail "$1: the window does not answer; $(tools_said)"
 }
 
-# Reads the 40 lessons through the clipboard into $copied and fails unless
-# each matches the regex $1; $2 says when.
-read_lessons() {
-    local error
-    copy_lessons || fail "$2: the lessons could not be copied; $(tools_said)"
-    error=$(lessons_error "$copied" "$1")
-    [ -z "$error" ] || fail "$2: $error"
-}
 
 # The program driven as a user drives it: the window where it belongs, the
 # two timetable commands read through the clipboard, and each way out, every
