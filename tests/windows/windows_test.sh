@@ -196,6 +196,15 @@ if [ ! -f "$ready" ]; then
     timeout 120 wineserver -w
     touch "$ready"
 fi
+# Wine links the user's Desktop, Documents, Downloads and the like to the
+# home it finds when it makes the prefix: the session's own, which is gone
+# when the session ends (before sessions had homes of their own it was the
+# real user's, into which the stage unpacked the zip). They are folders of
+# the prefix instead, in a prefix made earlier too.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm -f "$link" && mkdir -p "$link" || fail "cannot make $link a folder of the prefix"
+done
 # A persistent server makes each program start in about a second.
 timeout 20 wineserver -p || fail "wineserver did not start"
 set_arial() {
