@@ -18,6 +18,8 @@ wmdelete=$3
 orca=${4:-}
 seat=${5:-}
 
+source "$here/support/session.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -59,24 +61,6 @@ run() {
     runs+=("$name")
 }
 
-# The processes that carry the mark and have not ended, read with shell
-# built-ins only (see session.sh).
-marked() {
-    local entry pid var state
-    for entry in /proc/[0-9]*; do
-        pid=${entry#/proc/}
-        state=
-        read -r _ _ state _ 2>/dev/null <"$entry/stat"
-        [ "$state" = Z ] && continue
-        while IFS= read -r -d '' var; do
-            if [ "$var" = "STUNDENPLAN_ISOLATION_MARK=$mark" ]; then
-                echo "$pid $(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null)"
-                break
-            fi
-        done 2>/dev/null <"$entry/environ"
-    done
-}
-
 run accessibility "$here/platform/accessibility_test.sh" introspect "$program"
 run program "$here/program/program_test.sh" window "$program" "$noform" "$wmdelete"
 if [ -n "$orca" ]; then
@@ -98,7 +82,10 @@ else
     echo "SKIP   : isolation.home(weston) the tests under weston are left out, so are their sessions here"
 fi
 
-left=$(marked)
+left=
+for pid in $(marked_processes "STUNDENPLAN_ISOLATION_MARK=$mark"); do
+    left+=" $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+done
 [ -z "$left" ] || fail "processes outlived their sessions: $left"
 snapshot "$home" >"$work/after"
 if ! diff -u "$work/before" "$work/after" >"$work/diff"; then

@@ -151,6 +151,19 @@ expect_start_failure() {
     exit 0
 }
 
+# A plain run of the program, its client area shot into file $1 and closed
+# with c; $2 says which run in the messages. What a later run is held to.
+reference_screenshot() {
+    "$program" >"$log" 2>&1 &
+    app=$!
+    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
+    ready "$window"
+    screenshot "$window" "$1"
+    tool xdotool key c
+    wait_exit
+    [ "$status" = 0 ] || fail "exit code $status $2, expected 0"
+}
+
 case $scenario in
 noform-ok | noform-cancel)
     "$noform" >"$log" 2>&1 &
@@ -187,14 +200,7 @@ unreachable-display)
     ;;
 scale-*)
     # The window at 100 %, as the scaled one is to look.
-    "$program" >"$log" 2>&1 &
-    app=$!
-    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
-    ready "$window"
-    screenshot "$window" "$session_dir/100.png"
-    tool xdotool key c
-    wait_exit
-    [ "$status" = 0 ] || fail "exit code $status at 100 %, expected 0"
+    reference_screenshot "$session_dir/100.png" "at 100 %"
     percent=${scenario#scale-}
     echo "Xft.dpi: $((96 * percent / 100))" | tool xrdb -merge || fail "xrdb: $(tail -3 "$tools")"
     "$program" >"$log" 2>&1 &
@@ -219,14 +225,7 @@ strace)
     ;;
 arguments)
     # The window as it is to look: a run without arguments, in this session.
-    "$program" >"$log" 2>&1 &
-    app=$!
-    window=$(wait_window '^Stundenplan$' "$app") || fail "$window"
-    ready "$window"
-    screenshot "$window" "$session_dir/plain.png"
-    tool xdotool key c
-    wait_exit
-    [ "$status" = 0 ] || fail "exit code $status without arguments, expected 0"
+    reference_screenshot "$session_dir/plain.png" "without arguments"
     "$program" -reverse -qwindowgeometry 300x200+10+10 -qwindowtitle Fremd -style windows \
         -display :99 >"$log" 2>&1 &
     app=$!

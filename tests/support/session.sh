@@ -11,6 +11,9 @@
 #   start_private_home, end_session_processes
 #                   the same two steps for sessions of another kind
 #                   (westonsession.sh)
+#   marked_processes [NAME=VALUE]
+#                   the processes whose environment holds that entry (the
+#                   session's mark unless given)
 #   wait_process PID SECONDS
 #                   waits for a process to end; sets $status to its exit code
 
@@ -97,11 +100,12 @@ start_private_home() {
     export STUNDENPLAN_SESSION_MARK=session.$$.$(date +%s%N)
 }
 
-# The processes that carry this session's mark, but for this shell. Only
-# shell built-ins read the environments, so that no helper of this script is
-# among them; a zombie has ended and is no longer listed.
-session_processes() {
-    local entry pid var state
+# The processes whose environment holds the entry $1 (NAME=VALUE), but for
+# this shell: by default this session's mark. Only shell built-ins read the
+# environments, so that no helper of this script is among them; a zombie has
+# ended and is no longer listed.
+marked_processes() {
+    local mark=${1:-STUNDENPLAN_SESSION_MARK=$STUNDENPLAN_SESSION_MARK} entry pid var state
     for entry in /proc/[0-9]*; do
         pid=${entry#/proc/}
         [ "$pid" = $$ ] && continue
@@ -110,7 +114,7 @@ session_processes() {
         read -r _ _ state _ 2>/dev/null <"$entry/stat"
         [ "$state" = Z ] && continue
         while IFS= read -r -d '' var; do
-            if [ "$var" = "STUNDENPLAN_SESSION_MARK=$STUNDENPLAN_SESSION_MARK" ]; then
+            if [ "$var" = "$mark" ]; then
                 echo "$pid"
                 break
             fi
@@ -124,12 +128,12 @@ end_session_processes() {
     local pids pid
     [ -n "${STUNDENPLAN_SESSION_MARK:-}" ] || return 0
     for _ in $(seq 20); do
-        pids=$(session_processes)
+        pids=$(marked_processes)
         [ -z "$pids" ] && return 0
         for pid in $pids; do kill "$pid" 2>/dev/null; done
         sleep 0.1
     done
-    for pid in $(session_processes); do kill -9 "$pid" 2>/dev/null; done
+    for pid in $(marked_processes); do kill -9 "$pid" 2>/dev/null; done
 }
 
 start_session() {
