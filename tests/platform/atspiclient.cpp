@@ -93,7 +93,11 @@ Client::Client(quint32 seed, int requests, QString address, QObject *window)
     const QString logName = qEnvironmentVariable("STUNDENPLAN_A11Y_LOG");
     if (!logName.isEmpty()) {
         m_log.setFileName(logName);
-        m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        // The script reads this log to name the request a crash followed;
+        // without it a crash could not be told apart from a hang.
+        if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            qFatal("cannot write the request log %s: %s", qPrintable(logName),
+                   qPrintable(m_log.errorString()));
     }
 }
 
