@@ -5,10 +5,10 @@
 #include <QAccessible>
 #include <QDBusMessage>
 
-// Qt's faults, from the sources of Qt 6.4.2 and 6.8.2 and from what the
-// accessibility fuzz test (tests/platform/tst_accessibilityfuzz.cpp) found
-// with the bridge alone. "Still in 6.8.2": the newest Qt the table has been
-// checked against.
+// Qt's faults, from the sources of Qt 6.4.2, 6.8.2 and 6.11.2 and from what
+// the accessibility fuzz test (tests/platform/tst_accessibilityfuzz.cpp)
+// found with each guard out of force. "Still in 6.11.2": the newest Qt the
+// table has been checked against.
 
 namespace AtSpi {
 
@@ -52,7 +52,7 @@ Outcome anAttributeWithoutValue(const Request &request)
 // Properties call, as interface and property name, without counting them;
 // GetAll, which has one argument, is never answered right (`gdbus
 // introspect` asks for it). It is answered here with the properties that the
-// running Qt describes, each with the value its Get gives. Still in 6.8.2;
+// running Qt describes, each with the value its Get gives. Still in 6.11.2;
 // no report known.
 Outcome getAllUnanswered(const Request &request)
 {
@@ -63,7 +63,9 @@ Outcome getAllUnanswered(const Request &request)
 }
 
 // Any other member of Properties with fewer than two arguments: Qt reads past
-// the end of the argument list and crashes. Still in 6.8.2; no report known.
+// the end of the argument list and crashes. Seen in 6.8.2; gone in 6.11.2,
+// which counts the arguments and declines the request; no report known, nor
+// the release that fixed it.
 Outcome propertiesWithoutName(const Request &request)
 {
     if (!request.iface || request.args.size() >= 2)
@@ -75,7 +77,7 @@ Outcome propertiesWithoutName(const Request &request)
 // Every member of the protocol, with arguments of other types or of another
 // number: the interface handlers read the arguments they expect without
 // looking at the message's signature, and too few arguments read past the
-// end of the list and crash. Still in 6.8.2; no report known.
+// end of the list and crash. Still in 6.11.2; no report known.
 Outcome protocolSignature(const Request &request)
 {
     QString wanted;
@@ -105,7 +107,7 @@ Outcome protocolSignature(const Request &request)
 // that a property request, or Properties.Ge("tChildAtIndex"), reaches any
 // method with the property request's arguments, and a method that reads more
 // of them (Component.GetAccessibleAtPoint, SetExtents) reads past the end and
-// crashes. Still in 6.8.2; no report known.
+// crashes. Still in 6.11.2; no report known.
 Outcome notAProperty(const Request &request)
 {
     if (request.member == QLatin1String("GetAll"))
@@ -121,7 +123,7 @@ Outcome notAProperty(const Request &request)
 // Set + a property's name called as a method (Application.SetId,
 // Value.SetCurrentValue): Qt takes the value from a third argument, as if the
 // call had come through Properties.Set, and reads past the end of the list.
-// Still in 6.8.2; no report known.
+// Still in 6.11.2; no report known.
 Outcome setterCalledAsMethod(const Request &request)
 {
     if (!request.member.startsWith(QLatin1String("Set")) ||
@@ -134,7 +136,7 @@ Outcome setterCalledAsMethod(const Request &request)
 
 // The Table interface of an object that has a table cell interface and no
 // table interface (a cell): AtSpiAdaptor::tableInterface lets such objects
-// through and dereferences their null table interface. Still in 6.8.2; no
+// through and dereferences their null table interface. Still in 6.11.2; no
 // report known.
 Outcome tableOfACell(const Request &request)
 {
@@ -172,7 +174,7 @@ Outcome cellIndexThatDoesNotExist(const Request &request)
 }
 
 // Table.GetRowAtIndex of a table without columns: Qt takes a row header's row
-// as the index modulo the column count, a division by zero. Still in 6.8.2;
+// as the index modulo the column count, a division by zero. Still in 6.11.2;
 // no report known.
 Outcome tableWithoutColumns(const Request &request)
 {
@@ -185,7 +187,7 @@ Outcome tableWithoutColumns(const Request &request)
 // Any member of EditableText on an object without editable text:
 // AtSpiAdaptor::editableTextInterface serves every object and edits a copy of
 // its value with the offsets given, and CutText and DeleteText with a negative
-// length crash. Still in 6.8.2; no report known.
+// length crash. Still in 6.11.2; no report known.
 Outcome editingWithoutEditableText(const Request &request)
 {
     if (!request.iface ||
@@ -196,7 +198,7 @@ Outcome editingWithoutEditableText(const Request &request)
 
 // EditableText.InsertText with a length other than that of the text given:
 // Qt cuts or pads the text to the length given, however large (gigabytes),
-// and the caller gets no answer. Still in 6.8.2; no report known.
+// and the caller gets no answer. Still in 6.11.2; no report known.
 Outcome insertTextLength(const Request &request)
 {
     const int length = request.intArgument(2);
@@ -208,7 +210,7 @@ Outcome insertTextLength(const Request &request)
 // Properties.Set of the application's Id: AtSpiAdaptor::applicationInterface
 // stores the id and never answers, so that the caller waits until its
 // time-out. Qt still sees the request; the answer comes from here. Still in
-// 6.8.2; no report known.
+// 6.11.2; no report known.
 Outcome applicationIdUnanswered(const Request &request)
 {
     if (request.property != QLatin1String("Id") || request.message.path() != rootPath)
@@ -217,7 +219,7 @@ Outcome applicationIdUnanswered(const Request &request)
 }
 
 // Text.GetRangeExtents of a range outside the text: Qt asks for the extent of
-// every character between start and end, however far apart. Still in 6.8.2;
+// every character between start and end, however far apart. Still in 6.11.2;
 // no report known.
 Outcome rangeExtentsOfEveryCharacter(const Request &request)
 {
@@ -240,7 +242,7 @@ Outcome attributeRunWithoutValue(const Request &request)
 
 // Text.GetAttributeValue where an attribute has no value: as for
 // GetAttributes, in AtSpiAdaptor::getAttributeValue, which kept the unchecked
-// read. Still in 6.8.2; no report known.
+// read. Still in 6.11.2; no report known.
 Outcome attributeValueWithoutValue(const Request &request)
 {
     return anAttributeWithoutValue(request);
