@@ -1533,8 +1533,8 @@ void TestAccessibilityFuzz::outsideClient()
     const QString address = AccessibilityBus();
     QVERIFY2(!address.isEmpty(), "no accessibility bus");
 
-    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_A11Y_SEED");
-    const int wanted = CountFromEnvironment("STUNDENPLAN_A11Y_REQUESTS", 25000);
+    const quint32 seed = seedFromEnvironment("STUNDENPLAN_A11Y_SEED");
+    const int wanted = countFromEnvironment("STUNDENPLAN_A11Y_REQUESTS", 25000);
     qInfo("[figures] accessibility: seed %u (replay with STUNDENPLAN_A11Y_SEED=%u)", seed, seed);
 
     const WindowInvariants invariants;
@@ -1543,7 +1543,7 @@ void TestAccessibilityFuzz::outsideClient()
     client.afterRequest = [&](int action) {
         if (action >= 0)
             UserAction(action, userRandom);
-        return invariants.Check();
+        return invariants.check();
     };
     client.expectedGrids = [] {
         return QList<QStringList>{ExpectedCells(fstundenplan->tstundenplan),
@@ -1561,7 +1561,7 @@ void TestAccessibilityFuzz::outsideClient()
                                                        .arg(seed)
                                                        .arg(client.requests)
                                                        .arg(wanted)));
-    const QString invariant = invariants.Check();
+    const QString invariant = invariants.check();
     QVERIFY2(invariant.isEmpty(),
              qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(invariant)));
     qInfo("[figures] accessibility: %d requests to %d objects (%d of them every member and "
@@ -1745,7 +1745,7 @@ void TestAccessibilityFuzz::requestsQtMishandled()
     const WindowInvariants invariants;
     Client client(0, 0, address, fstundenplan);
     client.script = {{paths.value(object), interface, member, args}};
-    client.afterRequest = [&](int) { return invariants.Check(); };
+    client.afterRequest = [&](int) { return invariants.check(); };
     QEventLoop loop;
     connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
     client.start();
