@@ -92,8 +92,9 @@ public:
     }
     QString columnDescription(int column) const override
     {
-        return hasColumn(column) ? stringGrid()->Cells(GridCell::ofSection(Qt::Horizontal, column).col, 0)
-                                 : QString();
+        return hasColumn(column)
+                   ? stringGrid()->Cells(GridCell::ofSection(Qt::Horizontal, column).col, 0)
+                   : QString();
     }
     QString rowDescription(int row) const override
     {
