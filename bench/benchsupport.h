@@ -4,12 +4,13 @@
 
 #include "program/ustundenplan.h"
 #include "toolkit/application.h"
+#include "toolkit/formloader.h"
 
 #include <QTest>
 
 // Builds fstundenplan as main() does and shows it; false when it never gets
 // on screen, which leaves nothing to measure.
-inline bool ShowMainWindow(TApplication &application)
+inline bool showMainWindow(TApplication &application)
 {
     application.Initialize();
     RequireDerivedFormResource = true;

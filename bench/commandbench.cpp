@@ -14,47 +14,47 @@
 namespace {
 
 // Ten repetitions of each, reported as mean, median and spread.
-void Repeat(benchmark::internal::Benchmark *b)
+void repeat(benchmark::internal::Benchmark *b)
 {
     b->Repetitions(10)->ReportAggregatesOnly(true);
 }
 
-void Generate(benchmark::State &state)
+void generate(benchmark::State &state)
 {
     for (auto _ : state)
         fstundenplan->bstundenplan->click();
 }
-BENCHMARK(Generate)->Name("Stundenplan erzeugen (click)")->Apply(Repeat);
+BENCHMARK(generate)->Name("Stundenplan erzeugen (click)")->Apply(repeat);
 
-void GenerateHandler(benchmark::State &state)
+void generateHandler(benchmark::State &state)
 {
     for (auto _ : state)
         fstundenplan->bstundenplanClick(nullptr);
 }
-BENCHMARK(GenerateHandler)->Name("Stundenplan erzeugen (handler)")->Apply(Repeat);
+BENCHMARK(generateHandler)->Name("Stundenplan erzeugen (handler)")->Apply(repeat);
 
-void Clear(benchmark::State &state)
+void clear(benchmark::State &state)
 {
     for (auto _ : state)
         fstundenplan->bstundenplan_leeren->click();
 }
-BENCHMARK(Clear)->Name("Stundenplan loeschen (click)")->Apply(Repeat);
+BENCHMARK(clear)->Name("Stundenplan loeschen (click)")->Apply(repeat);
 
-void ClearStatistics(benchmark::State &state)
+void clearStatistics(benchmark::State &state)
 {
     for (auto _ : state)
         fstundenplan->bstatistik_leeren->click();
 }
-BENCHMARK(ClearStatistics)->Name("Statistik loeschen (click)")->Apply(Repeat);
+BENCHMARK(clearStatistics)->Name("Statistik loeschen (click)")->Apply(repeat);
 
-void CellWrite(benchmark::State &state)
+void cellWrite(benchmark::State &state)
 {
     const QString texts[2] = {QStringLiteral("A"), QStringLiteral("B")};
     int i = 0;
     for (auto _ : state)
         fstundenplan->tstundenplan->SetCells(3, 4, texts[++i & 1]);
 }
-BENCHMARK(CellWrite)->Name("one cell write")->Apply(Repeat);
+BENCHMARK(cellWrite)->Name("one cell write")->Apply(repeat);
 
 // Prints the medians beside their targets once the runs are done.
 class Reporter : public benchmark::ConsoleReporter
@@ -72,7 +72,7 @@ public:
                     run.GetAdjustedRealTime() /
                         (run.time_unit == benchmark::kNanosecond ? 1000.0 : 1.0));
     }
-    void Summarise() const
+    void summarise() const
     {
         std::printf("\nMedians (us):\n");
         for (const auto &[name, us] : m_medians) {
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    if (!ShowMainWindow(application))
+    if (!showMainWindow(application))
         return 1;
 
     // Paints of the timetable grid's cells per click, all repaints settled.
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Summarise();
+    reporter.summarise();
     benchmark::Shutdown();
     return 0;
 }

@@ -17,16 +17,16 @@ namespace {
 constexpr int Repetitions = 20;
 
 // Lets every posted event and paint of the window run.
-void Settle()
+void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
 
-void Count(const char *name, const std::function<void()> &step)
+void count(const char *name, const std::function<void()> &step)
 {
     step();
-    Settle();
+    settle();
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < Repetitions; ++i) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -42,14 +42,14 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    if (!ShowMainWindow(application))
+    if (!showMainWindow(application))
         return 1;
-    Settle();
+    settle();
 
-    Count("handler", [] { fstundenplan->bstundenplanClick(fstundenplan->bstundenplan); });
-    Count("click and repaint", [] {
+    count("handler", [] { fstundenplan->bstundenplanClick(fstundenplan->bstundenplan); });
+    count("click and repaint", [] {
         fstundenplan->bstundenplan->click();
-        Settle();
+        settle();
     });
     return 0;
 }

@@ -36,14 +36,14 @@ struct Sample
     double peakMiB;
 };
 
-double Median(std::vector<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool IsOurWindow(Display *display, Window window)
+bool isOurWindow(Display *display, Window window)
 {
     char *name = nullptr;
     if (!XFetchName(display, window, &name) || !name)
@@ -55,7 +55,7 @@ bool IsOurWindow(Display *display, Window window)
 
 // Waits for a MapNotify of a window titled "Stundenplan"; 0 after 60 s (a
 // program under callgrind starts some fifty times slower).
-Window WaitForWindow(Display *display)
+Window waitForWindow(Display *display)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const int fd = ConnectionNumber(display);
@@ -63,7 +63,7 @@ Window WaitForWindow(Display *display)
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && IsOurWindow(display, event.xmap.window))
+            if (event.type == MapNotify && isOurWindow(display, event.xmap.window))
                 return event.xmap.window;
         }
         fd_set fds;
@@ -77,7 +77,7 @@ Window WaitForWindow(Display *display)
 
 // Runs command (a program, found in PATH, and its arguments) through start,
 // key c and exit; sample gets the process's own figures.
-bool Measure(const std::vector<std::string> &command, Sample &sample)
+bool measure(const std::vector<std::string> &command, Sample &sample)
 {
     const char *program = command.front().c_str();
     Display *display = XOpenDisplay(nullptr);
@@ -98,7 +98,7 @@ bool Measure(const std::vector<std::string> &command, Sample &sample)
         execvp(program, argv.data());
         _exit(127);
     }
-    const Window window = WaitForWindow(display);
+    const Window window = waitForWindow(display);
     if (!window) {
         std::fprintf(stderr, "%s: no window\n", program);
         kill(pid, SIGKILL);
@@ -129,7 +129,7 @@ bool Measure(const std::vector<std::string> &command, Sample &sample)
 }
 
 // The instructions of one run under callgrind; 0 when it failed.
-unsigned long long CountInstructions(const std::string &program)
+unsigned long long countInstructions(const std::string &program)
 {
     char file[] = "/tmp/startbench-callgrind-XXXXXX";
     const int fd = mkstemp(file);
@@ -137,7 +137,7 @@ unsigned long long CountInstructions(const std::string &program)
         return 0;
     close(fd);
     Sample ignored{};
-    const bool ran = Measure({"valgrind", "-q", "--tool=callgrind",
+    const bool ran = measure({"valgrind", "-q", "--tool=callgrind",
                               "--callgrind-out-file=" + std::string(file), program},
                              ignored);
     unsigned long long instructions = 0;
@@ -157,7 +157,7 @@ constexpr double CpuTarget = 1.22;
 constexpr double MemoryTarget = 1.22;
 constexpr double InstructionTarget = 1.65;
 
-const char *Verdict(double ratio, double target)
+const char *verdict(double ratio, double target)
 {
     return ratio <= target ? "met" : "missed";
 }
@@ -184,7 +184,7 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         for (size_t p = 0; p < count; ++p) {
             Sample sample{};
-            if (!Measure({programs[p]}, sample))
+            if (!measure({programs[p]}, sample))
                 return 1;
             samples[p].push_back(sample);
         }
@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
             cpu.push_back(s.cpuMs);
             peak.push_back(s.peakMiB);
         }
-        medians[p] = {Median(wall), Median(cpu), Median(peak)};
+        medians[p] = {median(wall), median(cpu), median(peak)};
     }
     std::printf("Start to close, median of %d runs each (alternating):\n", runs);
     std::printf("  %-20s %10s %10s %14s\n", "", "CPU ms", "wall ms", "peak RSS MiB");
@@ -213,14 +213,14 @@ int main(int argc, char *argv[])
         std::printf("  %-20s %10.3f %10.3f %14.3f\n", label.c_str(), cpuRatio, wallRatio, memRatio);
         std::printf("    targets: CPU time at most %.2f x %s's (%s), peak memory at most "
                     "%.2f x (%s)\n",
-                    CpuTarget, names[b].c_str(), Verdict(cpuRatio, CpuTarget), MemoryTarget,
-                    Verdict(memRatio, MemoryTarget));
+                    CpuTarget, names[b].c_str(), verdict(cpuRatio, CpuTarget), MemoryTarget,
+                    verdict(memRatio, MemoryTarget));
     }
 
     std::printf("\nInstructions from start to close, under callgrind:\n");
     std::vector<unsigned long long> counts(count);
     for (size_t p = 0; p < count; ++p) {
-        counts[p] = CountInstructions(programs[p]);
+        counts[p] = countInstructions(programs[p]);
         if (!counts[p]) {
             std::fprintf(stderr, "%s: no instruction count\n", programs[p].c_str());
             return 1;
@@ -231,7 +231,7 @@ int main(int argc, char *argv[])
         const double ratio = double(counts[0]) / double(counts[b]);
         const std::string label = "ratio to " + names[b];
         std::printf("  %-20s %14.3f   target at most %.2f (%s)\n", label.c_str(), ratio,
-                    InstructionTarget, Verdict(ratio, InstructionTarget));
+                    InstructionTarget, verdict(ratio, InstructionTarget));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "base/notifyevent.h"
 
-void TNotifyEvent::Bind(TEventDispatcher &dispatcher, TNotifyHandler handler)
+void TNotifyEvent::Bind(EventDispatcher &dispatcher, NotifyHandler handler)
 {
     m_dispatcher = &dispatcher;
     m_handler = std::move(handler);
@@ -9,5 +9,5 @@ void TNotifyEvent::Bind(TEventDispatcher &dispatcher, TNotifyHandler handler)
 void TNotifyEvent::Fire(QObject *sender) const
 {
     if (IsBound())
-        m_dispatcher->Dispatch([this, sender] { m_handler(sender); });
+        m_dispatcher->dispatch([this, sender] { m_handler(sender); });
 }

@@ -9,29 +9,29 @@
 class QObject;
 
 // A handler method of a window class; it receives the event's Sender.
-using TNotifyHandler = std::function<void(QObject *Sender)>;
+using NotifyHandler = std::function<void(QObject *Sender)>;
 
 // Runs event handlers and reports what they throw. The application is the
 // dispatcher of every window it creates.
-class TEventDispatcher
+class EventDispatcher
 {
 public:
-    virtual void Dispatch(const std::function<void()> &handler) = 0;
+    virtual void dispatch(const std::function<void()> &handler) = 0;
 
 protected:
-    ~TEventDispatcher() = default;
+    ~EventDispatcher() = default;
 };
 
 class TNotifyEvent
 {
 public:
-    void Bind(TEventDispatcher &dispatcher, TNotifyHandler handler);
+    void Bind(EventDispatcher &dispatcher, NotifyHandler handler);
     bool IsBound() const { return m_dispatcher && m_handler; }
 
     // Runs the bound handler, if any, with sender as its Sender.
     void Fire(QObject *sender) const;
 
 private:
-    TEventDispatcher *m_dispatcher = nullptr;
-    TNotifyHandler m_handler;
+    EventDispatcher *m_dispatcher = nullptr;
+    NotifyHandler m_handler;
 };

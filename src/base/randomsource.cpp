@@ -6,38 +6,38 @@
 #include <ctime>
 #endif
 
-RandomSource &RandomSource::Global()
+RandomSource &RandomSource::global()
 {
     static RandomSource source;
     return source;
 }
 
-void RandomSource::Seed(std::uint32_t value)
+void RandomSource::seed(std::uint32_t value)
 {
     m_seed = value;
     m_reseedPending = true;
 }
 
-void RandomSource::SeedFromClock()
+void RandomSource::seedFromClock()
 {
-    Seed(TickCount());
+    seed(tickCount());
 }
 
-int RandomSource::Draw(int range)
+int RandomSource::draw(int range)
 {
     if (m_reseedPending) {
         m_generator.seed(m_seed);
         m_reseedPending = false;
     }
-    return Scale(static_cast<std::uint32_t>(m_generator()), range);
+    return scale(static_cast<std::uint32_t>(m_generator()), range);
 }
 
-int RandomSource::Scale(std::uint32_t output, int range)
+int RandomSource::scale(std::uint32_t output, int range)
 {
     return static_cast<int>((std::uint64_t{output} * static_cast<std::uint64_t>(range)) >> 32);
 }
 
-std::uint32_t RandomSource::TickCount()
+std::uint32_t RandomSource::tickCount()
 {
 #ifdef _WIN32
     return GetTickCount();
@@ -53,10 +53,10 @@ std::uint32_t RandomSource::TickCount()
 
 void Randomize()
 {
-    RandomSource::Global().SeedFromClock();
+    RandomSource::global().seedFromClock();
 }
 
 int Random(int range)
 {
-    return RandomSource::Global().Draw(range);
+    return RandomSource::global().draw(range);
 }

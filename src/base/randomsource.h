@@ -9,20 +9,20 @@
 class RandomSource
 {
 public:
-    static RandomSource &Global();
+    static RandomSource &global();
 
     // Sets the seed value; the generator restarts from it at the next draw.
-    void Seed(std::uint32_t value);
-    void SeedFromClock();
-    std::uint32_t SeedValue() const { return m_seed; }
+    void seed(std::uint32_t value);
+    void seedFromClock();
+    std::uint32_t seedValue() const { return m_seed; }
 
     // An integer from 0 to range - 1 taken from the high-order bits of one
     // 32-bit output, so that it does not depend on the output modulo range.
-    int Draw(int range);
+    int draw(int range);
 
-    static int Scale(std::uint32_t output, int range);
+    static int scale(std::uint32_t output, int range);
     // Milliseconds since the system started, wrapping at 2^32.
-    static std::uint32_t TickCount();
+    static std::uint32_t tickCount();
 
 private:
     std::uint32_t m_seed = 0;

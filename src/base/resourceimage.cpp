@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-QPixmap ResourceRgba(const QString &path)
+QPixmap resourceRgba(const QString &path)
 {
     const QResource resource(path);
     const int side = static_cast<int>(std::lround(std::sqrt(double(resource.size()) / 4)));

@@ -6,4 +6,4 @@
 // A square image stored in the resources as raw RGBA bytes, 8 bits per
 // channel, uncompressed: Qt takes the pixels as they stand, with no decoder
 // and no image format plugin. A null pixmap when there is none.
-QPixmap ResourceRgba(const QString &path);
+QPixmap resourceRgba(const QString &path);

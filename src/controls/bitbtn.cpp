@@ -14,11 +14,11 @@ namespace {
 
 // The stock close image, 16 pixels square, drawn for every scale of the
 // screen from 100 % to 200 % without stretching.
-QIcon CloseImage()
+QIcon closeImage()
 {
     QIcon image;
     for (int size : {16, 20, 24, 28, 32})
-        image.addPixmap(ResourceRgba(QStringLiteral(":/icons/close-%1.rgba").arg(size)));
+        image.addPixmap(resourceRgba(QStringLiteral(":/icons/close-%1.rgba").arg(size)));
     return image;
 }
 
@@ -27,7 +27,7 @@ QIcon CloseImage()
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    setIcon(kind == bkClose ? CloseImage() : QIcon());
+    setIcon(kind == bkClose ? closeImage() : QIcon());
     ApplyDefaultCaption();
 }
 

@@ -11,15 +11,15 @@ namespace {
 // A red outline around the cell's area of which every second dot is set,
 // counted from its top-left corner, as a dotted focus rectangle is; a dot is
 // a line's width square.
-void DrawFocusRect(QPainter *painter, const DevicePixels &pixels, const CellPixels &c)
+void drawFocusRect(QPainter *painter, const DevicePixels &pixels, const CellPixels &c)
 {
-    const int w = pixels.Line();
+    const int w = pixels.line();
     const int columns = (c.areaRight - c.left) / w;
     const int rows = (c.areaBottom - c.top) / w;
     QVector<QRectF> dots;
     auto dot = [&](int x, int y) {
         if ((x + y) % 2 == 0)
-            dots << pixels.Logical(c.left + x * w, c.top + y * w, c.left + (x + 1) * w,
+            dots << pixels.logical(c.left + x * w, c.top + y * w, c.left + (x + 1) * w,
                                    c.top + (y + 1) * w);
     };
     for (int x = 0; x < columns; ++x) {
@@ -42,7 +42,7 @@ void DrawFocusRect(QPainter *painter, const DevicePixels &pixels, const CellPixe
 CellDelegate::CellDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
 
 // option.rect is the cell's own area: Qt leaves out the grid line on its
-// right and bottom, which DrawGridLines draws.
+// right and bottom, which drawGridLines draws.
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
@@ -52,12 +52,12 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const DevicePixels pixels(painter);
     const CellPixels c(pixels, option.rect.adjusted(0, 0, 1, 1));
     painter->save();
-    pixels.Fill(painter, c.left, c.top, c.areaRight, c.areaBottom,
+    pixels.fill(painter, c.left, c.top, c.areaRight, c.areaBottom,
                 palette.color(highlighted ? QPalette::Highlight : QPalette::Base));
     painter->setPen(palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
-    DrawCellText(painter, pixels.Logical(c.left, c.top, c.areaRight, c.areaBottom),
+    drawCellText(painter, pixels.logical(c.left, c.top, c.areaRight, c.areaBottom),
                  index.data().toString());
     if (current && m_view->hasFocus())
-        DrawFocusRect(painter, pixels, c);
+        drawFocusRect(painter, pixels, c);
     painter->restore();
 }

@@ -13,14 +13,14 @@ constexpr int TextMargin = 3; // space left and right of a cell's text
 
 } // namespace
 
-QColor GridLineColor(const QWidget *widget)
+QColor gridLineColor(const QWidget *widget)
 {
     return QColor::fromRgb(static_cast<QRgb>(
         widget->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, widget)));
 }
 
 // A text is cut off at the cell's edge, not at its margin.
-void DrawCellText(QPainter *painter, const QRectF &area, const QString &text)
+void drawCellText(QPainter *painter, const QRectF &area, const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -36,48 +36,48 @@ void DrawCellText(QPainter *painter, const QRectF &area, const QString &text)
 // a light line along its top and left edges, a dark one along its right and
 // bottom edges. The grid lines run along the cell's right and bottom edges,
 // as between the data cells. cell includes the grid lines.
-void DrawFixedCell(QPainter *painter, const QRect &cell, const QWidget *widget, const QString &text)
+void drawFixedCell(QPainter *painter, const QRect &cell, const QWidget *widget, const QString &text)
 {
     const QPalette &palette = widget->palette();
     const DevicePixels pixels(painter);
     const CellPixels c(pixels, cell);
-    const int w = pixels.Line();
-    pixels.Fill(painter, c.left, c.top, c.areaRight, c.areaBottom, palette.color(QPalette::Button));
+    const int w = pixels.line();
+    pixels.fill(painter, c.left, c.top, c.areaRight, c.areaBottom, palette.color(QPalette::Button));
     const QColor light = palette.color(QPalette::Light);
-    pixels.Fill(painter, c.left, c.top, c.areaRight, c.top + w, light);
-    pixels.Fill(painter, c.left, c.top, c.left + w, c.areaBottom, light);
+    pixels.fill(painter, c.left, c.top, c.areaRight, c.top + w, light);
+    pixels.fill(painter, c.left, c.top, c.left + w, c.areaBottom, light);
     const QColor dark = palette.color(QPalette::Dark);
-    pixels.Fill(painter, c.areaRight - w, c.top, c.areaRight, c.areaBottom, dark);
-    pixels.Fill(painter, c.left, c.areaBottom - w, c.areaRight, c.areaBottom, dark);
-    const QColor gridLine = GridLineColor(widget);
-    pixels.Fill(painter, c.areaRight, c.top, c.right, c.bottom, gridLine);
-    pixels.Fill(painter, c.left, c.areaBottom, c.right, c.bottom, gridLine);
+    pixels.fill(painter, c.areaRight - w, c.top, c.areaRight, c.areaBottom, dark);
+    pixels.fill(painter, c.left, c.areaBottom - w, c.areaRight, c.areaBottom, dark);
+    const QColor gridLine = gridLineColor(widget);
+    pixels.fill(painter, c.areaRight, c.top, c.right, c.bottom, gridLine);
+    pixels.fill(painter, c.left, c.areaBottom, c.right, c.bottom, gridLine);
     painter->save();
     painter->setPen(palette.color(QPalette::ButtonText));
-    DrawCellText(painter, pixels.Logical(c.left, c.top, c.areaRight, c.areaBottom), text);
+    drawCellText(painter, pixels.logical(c.left, c.top, c.areaRight, c.areaBottom), text);
     painter->restore();
 }
 
-void DrawGridLines(QPainter *painter, const QTableView *view)
+void drawGridLines(QPainter *painter, const QTableView *view)
 {
     const QHeaderView *columns = view->horizontalHeader();
     const QHeaderView *rows = view->verticalHeader();
     if (columns->count() == 0 || rows->count() == 0)
         return;
     const DevicePixels pixels(painter);
-    const int w = pixels.Line();
-    const int left = pixels.X(columns->sectionViewportPosition(0));
-    const int top = pixels.Y(rows->sectionViewportPosition(0));
-    const int right = pixels.X(columns->length() - columns->offset());
-    const int bottom = pixels.Y(rows->length() - rows->offset());
-    const QColor color = GridLineColor(view);
+    const int w = pixels.line();
+    const int left = pixels.x(columns->sectionViewportPosition(0));
+    const int top = pixels.y(rows->sectionViewportPosition(0));
+    const int right = pixels.x(columns->length() - columns->offset());
+    const int bottom = pixels.y(rows->length() - rows->offset());
+    const QColor color = gridLineColor(view);
     for (int row = 0; row < rows->count(); ++row) {
-        const int edge = pixels.Y(rows->sectionViewportPosition(row) + rows->sectionSize(row));
-        pixels.Fill(painter, left, edge - w, right, edge, color);
+        const int edge = pixels.y(rows->sectionViewportPosition(row) + rows->sectionSize(row));
+        pixels.fill(painter, left, edge - w, right, edge, color);
     }
     for (int column = 0; column < columns->count(); ++column) {
         const int edge =
-            pixels.X(columns->sectionViewportPosition(column) + columns->sectionSize(column));
-        pixels.Fill(painter, edge - w, top, edge, bottom, color);
+            pixels.x(columns->sectionViewportPosition(column) + columns->sectionSize(column));
+        pixels.fill(painter, edge - w, top, edge, bottom, color);
     }
 }

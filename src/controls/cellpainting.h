@@ -13,17 +13,17 @@ class QTableView;
 class QWidget;
 
 // The colour of the grid lines in widget's style.
-QColor GridLineColor(const QWidget *widget);
+QColor gridLineColor(const QWidget *widget);
 
 // A cell's text in area, the cell without its grid lines, with the painter's
 // pen.
-void DrawCellText(QPainter *painter, const QRectF &area, const QString &text);
+void drawCellText(QPainter *painter, const QRectF &area, const QString &text);
 
 // A header cell, its grid lines included in cell.
-void DrawFixedCell(QPainter *painter, const QRect &cell, const QWidget *widget,
+void drawFixedCell(QPainter *painter, const QRect &cell, const QWidget *widget,
                    const QString &text);
 
 // The grid lines of view's data cells, along the right and bottom edge of
 // every cell; Qt's own, which the view leaves out (Qt::NoPen), would come out
 // uneven on a scaled screen.
-void DrawGridLines(QPainter *painter, const QTableView *view);
+void drawGridLines(QPainter *painter, const QTableView *view);

@@ -9,7 +9,7 @@ CornerCell::CornerCell(const GridModel *model, QWidget *grid) : QWidget(grid), m
 {
     // It paints every pixel of its own; what lies below needs no painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(model, &GridModel::CornerChanged, this, qOverload<>(&QWidget::update));
+    connect(model, &GridModel::cornerChanged, this, qOverload<>(&QWidget::update));
 }
 
 void CornerCell::paintEvent(QPaintEvent *)
@@ -18,5 +18,5 @@ void CornerCell::paintEvent(QPaintEvent *)
     // On a scaled screen the widget may reach into a device pixel that the
     // cell, laid onto whole device pixels, leaves out.
     painter.fillRect(rect().adjusted(-1, -1, 1, 1), palette().color(QPalette::Button));
-    DrawFixedCell(&painter, rect(), this, m_model->Cell({0, 0}));
+    drawFixedCell(&painter, rect(), this, m_model->cellText({0, 0}));
 }

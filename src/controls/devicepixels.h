@@ -18,14 +18,14 @@ public:
     explicit DevicePixels(const QPainter *painter);
 
     // The device pixel edge nearest to a logical x or y.
-    int X(qreal x) const { return qRound(x * m_toDevice.m11() + m_toDevice.dx()); }
-    int Y(qreal y) const { return qRound(y * m_toDevice.m22() + m_toDevice.dy()); }
+    int x(qreal x) const { return qRound(x * m_toDevice.m11() + m_toDevice.dx()); }
+    int y(qreal y) const { return qRound(y * m_toDevice.m22() + m_toDevice.dy()); }
     // A line's width in device pixels.
-    int Line() const { return m_line; }
+    int line() const { return m_line; }
 
     // Device pixels [left, right) by [top, bottom) in logical coordinates.
-    QRectF Logical(int left, int top, int right, int bottom) const;
-    void Fill(QPainter *painter, int left, int top, int right, int bottom,
+    QRectF logical(int left, int top, int right, int bottom) const;
+    void fill(QPainter *painter, int left, int top, int right, int bottom,
               const QColor &color) const;
 
 private:
@@ -38,9 +38,9 @@ private:
 struct CellPixels
 {
     CellPixels(const DevicePixels &pixels, const QRect &cell)
-        : left(pixels.X(cell.left())), top(pixels.Y(cell.top())),
-          right(pixels.X(cell.left() + cell.width())), bottom(pixels.Y(cell.top() + cell.height())),
-          areaRight(right - pixels.Line()), areaBottom(bottom - pixels.Line())
+        : left(pixels.x(cell.left())), top(pixels.y(cell.top())),
+          right(pixels.x(cell.left() + cell.width())), bottom(pixels.y(cell.top() + cell.height())),
+          areaRight(right - pixels.line()), areaBottom(bottom - pixels.line())
     {
     }
 

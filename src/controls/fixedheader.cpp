@@ -13,7 +13,7 @@ FixedHeader::FixedHeader(Qt::Orientation orientation, QWidget *parent)
     setMinimumSectionSize(0);
 }
 
-void FixedHeader::SetThickness(int thickness)
+void FixedHeader::setThickness(int thickness)
 {
     m_thickness = thickness;
     if (orientation() == Qt::Horizontal)
@@ -26,10 +26,10 @@ void FixedHeader::SetThickness(int thickness)
 // find them.
 QSize FixedHeader::sectionSizeFromContents(int logicalIndex) const
 {
-    return Across(sectionSize(logicalIndex));
+    return across(sectionSize(logicalIndex));
 }
 
-QSize FixedHeader::Across(int length) const
+QSize FixedHeader::across(int length) const
 {
     return orientation() == Qt::Horizontal ? QSize(length, m_thickness)
                                            : QSize(m_thickness, length);
@@ -56,5 +56,5 @@ void FixedHeader::paintSection(QPainter *painter, const QRect &rect, int logical
 {
     if (!rect.isValid())
         return;
-    DrawFixedCell(painter, rect, this, model()->headerData(logicalIndex, orientation()).toString());
+    drawFixedCell(painter, rect, this, model()->headerData(logicalIndex, orientation()).toString());
 }

@@ -12,9 +12,9 @@ public:
     FixedHeader(Qt::Orientation orientation, QWidget *parent);
 
     // The header row's height, or the header column's width.
-    void SetThickness(int thickness);
+    void setThickness(int thickness);
 
-    QSize sizeHint() const override { return Across(length()); }
+    QSize sizeHint() const override { return across(length()); }
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
@@ -22,7 +22,7 @@ protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
-    QSize Across(int length) const;
+    QSize across(int length) const;
 
     int m_thickness = 0;
 };

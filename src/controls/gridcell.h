@@ -18,29 +18,29 @@ struct GridCell
 
     friend bool operator==(const GridCell &, const GridCell &) = default;
 
-    bool IsCorner() const { return col == 0 && row == 0; }
+    bool isCorner() const { return col == 0 && row == 0; }
     // Not a header cell: a cell of Qt's table.
-    bool IsData() const { return col > 0 && row > 0; }
+    bool isData() const { return col > 0 && row > 0; }
 
     // The data cell at index of Qt's table.
-    static GridCell Of(const QModelIndex &index) { return {index.column() + 1, index.row() + 1}; }
+    static GridCell of(const QModelIndex &index) { return {index.column() + 1, index.row() + 1}; }
     // The data cell at row and column as Qt's table counts them.
-    static GridCell AtData(int row, int column) { return {column + 1, row + 1}; }
+    static GridCell atData(int row, int column) { return {column + 1, row + 1}; }
     // The header cell of section in the header of orientation: the header
     // row (Qt::Horizontal) or the header column (Qt::Vertical).
-    static GridCell OfSection(Qt::Orientation orientation, int section)
+    static GridCell ofSection(Qt::Orientation orientation, int section)
     {
         return orientation == Qt::Horizontal ? GridCell{section + 1, 0} : GridCell{0, section + 1};
     }
 
     // Qt's index of this data cell in model; invalid for a header cell.
-    QModelIndex Index(const QAbstractItemModel *model) const
+    QModelIndex index(const QAbstractItemModel *model) const
     {
-        return IsData() ? model->index(row - 1, col - 1) : QModelIndex();
+        return isData() ? model->index(row - 1, col - 1) : QModelIndex();
     }
     // The column (Qt::Horizontal) or row (Qt::Vertical) as the header of
     // that orientation counts its sections; -1 for the header column or row.
-    int Section(Qt::Orientation orientation) const
+    int section(Qt::Orientation orientation) const
     {
         return (orientation == Qt::Horizontal ? col : row) - 1;
     }
@@ -48,7 +48,7 @@ struct GridCell
 
 // How many data columns or rows there are among count columns or rows of a
 // grid.
-constexpr int DataCount(int gridCount)
+constexpr int dataCount(int gridCount)
 {
     return gridCount - 1;
 }

@@ -2,7 +2,7 @@
 // model's items, the header row and the header column its header data, and
 // the corner's text is kept beside them.
 //
-// The grid's counts (GridColCount, GridRowCount) include the header column
+// The grid's counts (gridColCount, gridRowCount) include the header column
 // and row; Qt's (columnCount, rowCount) do not. GridCell converts between
 // them.
 #pragma once
@@ -20,26 +20,26 @@ class GridModel : public QAbstractTableModel
 public:
     explicit GridModel(QObject *parent);
 
-    int GridColCount() const { return m_colCount; }
-    int GridRowCount() const { return m_rowCount; }
-    bool Contains(GridCell cell) const
+    int gridColCount() const { return m_colCount; }
+    int gridRowCount() const { return m_rowCount; }
+    bool contains(GridCell cell) const
     {
         return cell.col >= 0 && cell.row >= 0 && cell.col < m_colCount && cell.row < m_rowCount;
     }
 
     // The cell's text; cell must exist.
-    const QString &Cell(GridCell cell) const { return m_cells.at(Offset(cell)); }
+    const QString &cellText(GridCell cell) const { return m_cells.at(offset(cell)); }
     // Stores text; false when nothing changed (the empty text on an empty
     // cell). Outside an update the views hear of it at once.
-    bool SetCell(GridCell cell, const QString &text);
+    bool setCellText(GridCell cell, const QString &text);
 
     // Between these, the views hear of the cells written only at the end,
     // as one change.
-    void BeginUpdate() { ++m_updating; }
-    void EndUpdate();
+    void beginUpdate() { ++m_updating; }
+    void endUpdate();
 
     // Keeps the texts of the cells that remain.
-    void Resize(int colCount, int rowCount);
+    void resize(int colCount, int rowCount);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,7 +49,7 @@ public:
 
 signals:
     // The corner's text changed: it is neither an item nor header data.
-    void CornerChanged();
+    void cornerChanged();
 
 private:
     // The cells written since the last notice: the smallest ranges of data
@@ -61,11 +61,11 @@ private:
         int firstRow = -1, lastRow = -1;
         bool corner = false;
 
-        void Add(GridCell cell);
+        void add(GridCell cell);
     };
 
-    int Offset(GridCell cell) const { return cell.row * m_colCount + cell.col; }
-    void Notify(const Changes &changes);
+    int offset(GridCell cell) const { return cell.row * m_colCount + cell.col; }
+    void notify(const Changes &changes);
 
     int m_colCount = 5;
     int m_rowCount = 5;

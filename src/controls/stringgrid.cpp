@@ -19,7 +19,7 @@ namespace {
 
 constexpr int RowPadding = 7; // added to the text height for the row height
 
-FixedHeader *Fixed(QHeaderView *header)
+FixedHeader *asFixed(QHeaderView *header)
 {
     return static_cast<FixedHeader *>(header);
 }
@@ -28,12 +28,12 @@ FixedHeader *Fixed(QHeaderView *header)
 
 TStringGrid::UpdateScope::UpdateScope(TStringGrid &grid) : m_grid(grid)
 {
-    m_grid.m_model->BeginUpdate();
+    m_grid.m_model->beginUpdate();
 }
 
 TStringGrid::UpdateScope::~UpdateScope()
 {
-    m_grid.m_model->EndUpdate();
+    m_grid.m_model->endUpdate();
 }
 
 TStringGrid::TStringGrid(QWidget *parent)
@@ -66,23 +66,23 @@ TStringGrid::TStringGrid(QWidget *parent)
 
 int TStringGrid::ColCount() const
 {
-    return m_model->GridColCount();
+    return m_model->gridColCount();
 }
 
 void TStringGrid::SetColCount(int count)
 {
-    m_model->Resize(qMax(1, count), RowCount());
+    m_model->resize(qMax(1, count), RowCount());
     ApplySizes();
 }
 
 int TStringGrid::RowCount() const
 {
-    return m_model->GridRowCount();
+    return m_model->gridRowCount();
 }
 
 void TStringGrid::SetRowCount(int count)
 {
-    m_model->Resize(ColCount(), qMax(1, count));
+    m_model->resize(ColCount(), qMax(1, count));
     ApplySizes();
 }
 
@@ -102,7 +102,7 @@ void TStringGrid::SetScrollBars(TScrollStyle style)
 
 void TStringGrid::CheckAddress(int col, int row) const
 {
-    if (!m_model->Contains({col, row}))
+    if (!m_model->contains({col, row}))
         throw EGridException(
             QStringLiteral("Index Out of range Cell[Col=%1 Row=%2]").arg(col).arg(row));
 }
@@ -110,7 +110,7 @@ void TStringGrid::CheckAddress(int col, int row) const
 QString TStringGrid::Cells(int col, int row) const
 {
     CheckAddress(col, row);
-    return m_model->Cell({col, row});
+    return m_model->cellText({col, row});
 }
 
 void TStringGrid::SetCells(int col, int row, const QString &text)
@@ -118,7 +118,7 @@ void TStringGrid::SetCells(int col, int row, const QString &text)
     CheckAddress(col, row);
     if (m_beforeWrite)
         m_beforeWrite(col, row);
-    m_model->SetCell({col, row}, text);
+    m_model->setCellText({col, row}, text);
 }
 
 void TStringGrid::ApplySizes()
@@ -127,9 +127,9 @@ void TStringGrid::ApplySizes()
     verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     // The header column is as wide as every other column, the header row as
     // high as every other row.
-    Fixed(verticalHeader())->SetThickness(m_defaultColWidth);
-    Fixed(horizontalHeader())->SetThickness(m_defaultRowHeight);
-    const QModelIndex first = GridCell{1, 1}.Index(m_model);
+    asFixed(verticalHeader())->setThickness(m_defaultColWidth);
+    asFixed(horizontalHeader())->setThickness(m_defaultRowHeight);
+    const QModelIndex first = GridCell{1, 1}.index(m_model);
     if (first.isValid() && !currentIndex().isValid())
         selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
@@ -142,24 +142,24 @@ void TStringGrid::updateGeometries()
 
 QRect TStringGrid::CellRect(GridCell cell) const
 {
-    if (!m_model->Contains(cell))
+    if (!m_model->contains(cell))
         return {};
     const QHeaderView *top = horizontalHeader();
     const QHeaderView *left = verticalHeader();
-    if (cell.IsCorner())
+    if (cell.isCorner())
         return {QPoint(left->x(), top->y()), QSize(left->width(), top->height())};
     if (cell.row == 0) {
-        const int section = cell.Section(Qt::Horizontal);
+        const int section = cell.section(Qt::Horizontal);
         return {top->viewport()->mapTo(this, QPoint(top->sectionViewportPosition(section), 0)),
                 QSize(top->sectionSize(section), top->height())};
     }
     if (cell.col == 0) {
-        const int section = cell.Section(Qt::Vertical);
+        const int section = cell.section(Qt::Vertical);
         return {left->viewport()->mapTo(this, QPoint(0, left->sectionViewportPosition(section))),
                 QSize(left->width(), left->sectionSize(section))};
     }
-    const int column = cell.Section(Qt::Horizontal);
-    const int row = cell.Section(Qt::Vertical);
+    const int column = cell.section(Qt::Horizontal);
+    const int row = cell.section(Qt::Vertical);
     return {
         viewport()->mapTo(this, QPoint(columnViewportPosition(column), rowViewportPosition(row))),
         QSize(columnWidth(column), rowHeight(row))};
@@ -179,7 +179,7 @@ std::optional<GridCell> TStringGrid::CurrentCell() const
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    return GridCell::Of(current);
+    return GridCell::of(current);
 }
 
 QString TStringGrid::SelectionText() const
@@ -192,7 +192,7 @@ QString TStringGrid::SelectionText() const
     if (selected.isEmpty())
         range = QRect(current->col, current->row, 1, 1);
     for (const QModelIndex &index : selected) {
-        const GridCell cell = GridCell::Of(index);
+        const GridCell cell = GridCell::of(index);
         range |= QRect(cell.col, cell.row, 1, 1);
     }
     QString text;
@@ -211,7 +211,7 @@ void TStringGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     QPainter painter(viewport());
-    DrawGridLines(&painter, this);
+    drawGridLines(&painter, this);
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)

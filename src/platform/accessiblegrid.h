@@ -18,4 +18,4 @@
 
 // Makes every TStringGrid, present and future, appear so to accessibility
 // clients. Call once for each application object.
-void InstallGridAccessibility();
+void installGridAccessibility();

@@ -8,7 +8,7 @@ namespace {
 // Qt asks the factories for each class of an object, the most derived first:
 // a window class with an interface of its own (a dialog, a message box) has
 // it before the search reaches QWidget.
-QAccessibleInterface *WindowAccessibleFactory(const QString &className, QObject *object)
+QAccessibleInterface *windowAccessibleFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
         return nullptr;
@@ -20,7 +20,7 @@ QAccessibleInterface *WindowAccessibleFactory(const QString &className, QObject 
 
 } // namespace
 
-void InstallWindowAccessibility()
+void installWindowAccessibility()
 {
-    QAccessible::installFactory(WindowAccessibleFactory);
+    QAccessible::installFactory(windowAccessibleFactory);
 }

@@ -9,4 +9,4 @@
 
 // Makes every top-level window built on a plain QWidget, present and future,
 // a window to accessibility clients. Call once for each application object.
-void InstallWindowAccessibility();
+void installWindowAccessibility();

@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-void InstallAtSpiRequestFilter()
+void installAtSpiRequestFilter()
 {
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
         new FilterInstaller(application);

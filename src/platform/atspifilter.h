@@ -27,7 +27,7 @@
 // when accessibility is on). Call once for each application object. Where
 // accessibility does not go over AT-SPI (Windows), there is nothing to guard.
 #ifdef STUNDENPLAN_ATSPI
-void InstallAtSpiRequestFilter();
+void installAtSpiRequestFilter();
 #else
-inline void InstallAtSpiRequestFilter() {}
+inline void installAtSpiRequestFilter() {}
 #endif

@@ -15,9 +15,9 @@ std::atomic<QtMessageHandler> Previous{nullptr};
 
 std::atomic_flag Ending = ATOMIC_FLAG_INIT;
 
-void EndOnLostDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void endOnLostDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (!ReportsLostDisplay(type, message)) {
+    if (!reportsLostDisplay(type, message)) {
         Previous.load()(type, context, message);
         return;
     }
@@ -34,7 +34,7 @@ void EndOnLostDisplay(QtMsgType type, const QMessageLogContext &context, const Q
 
 } // namespace
 
-bool ReportsLostDisplay(QtMsgType type, const QString &message)
+bool reportsLostDisplay(QtMsgType type, const QString &message)
 {
     if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
         return false;
@@ -43,13 +43,13 @@ bool ReportsLostDisplay(QtMsgType type, const QString &message)
            message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
 }
 
-void InstallLostDisplayHandler(int exitCode)
+void installLostDisplayHandler(int exitCode)
 {
     LostDisplayExitCode = exitCode;
     static const bool installed = [] {
         // Stored before it can be called.
         Previous = qInstallMessageHandler(nullptr);
-        qInstallMessageHandler(EndOnLostDisplay);
+        qInstallMessageHandler(endOnLostDisplay);
         return true;
     }();
     Q_UNUSED(installed);

@@ -23,9 +23,9 @@
 class QString;
 
 // Whether a message from Qt says that the connection to the display broke.
-bool ReportsLostDisplay(QtMsgType type, const QString &message);
+bool reportsLostDisplay(QtMsgType type, const QString &message);
 
 // Puts the handler that ends the run on that message in front of the message
 // handler in place; once per process, whatever the number of application
 // objects.
-void InstallLostDisplayHandler(int exitCode);
+void installLostDisplayHandler(int exitCode);

@@ -9,7 +9,7 @@
 class QStyle;
 
 // A new instance of the style for every control of the program.
-QStyle *NewControlStyle();
+QStyle *newControlStyle();
 
 // The system's default GUI font, which every control takes but the title.
-QFont DefaultGuiFont();
+QFont defaultGuiFont();

@@ -4,14 +4,14 @@
 
 #include <QStyleFactory>
 
-QStyle *NewControlStyle()
+QStyle *newControlStyle()
 {
     return new SilverGridLineStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 // Arial's metrics at 9 points on a 96 DPI screen, as on Windows, so that
 // both grids show all their rows without scrolling.
-QFont DefaultGuiFont()
+QFont defaultGuiFont()
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);

@@ -9,7 +9,7 @@
 
 // The manifest asks Windows for its visual styles, so the controls take the
 // native look; Fusion serves where the style plugin was not deployed.
-QStyle *NewControlStyle()
+QStyle *newControlStyle()
 {
     QStyle *native = QStyleFactory::create(QStringLiteral("windowsvista"));
     return new SilverGridLineStyle(native ? native
@@ -22,7 +22,7 @@ QStyle *NewControlStyle()
 // of the system's DPI, which grows with the desktop's scale; Qt's scaling
 // multiplies the whole window by that scale, so the font takes its height in
 // pixels of 96 DPI.
-QFont DefaultGuiFont()
+QFont defaultGuiFont()
 {
     HDC dc = GetDC(nullptr);
     const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -2,7 +2,7 @@
 
 namespace {
 
-bool OffersWayland(const WindowSystemEnvironment &environment)
+bool offersWayland(const WindowSystemEnvironment &environment)
 {
     return !environment.waylandDisplay.isEmpty() ||
            environment.sessionType == QLatin1String("wayland");
@@ -10,22 +10,22 @@ bool OffersWayland(const WindowSystemEnvironment &environment)
 
 } // namespace
 
-WindowSystemEnvironment WindowSystemEnvironment::Current()
+WindowSystemEnvironment WindowSystemEnvironment::current()
 {
     return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
             qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_SESSION_TYPE")};
 }
 
-QString StartupPlatforms(const WindowSystemEnvironment &environment)
+QString startupPlatforms(const WindowSystemEnvironment &environment)
 {
     // Qt takes an empty QT_QPA_PLATFORM for none at all.
     if (!environment.platform.isEmpty() || environment.display.isEmpty() ||
-        !OffersWayland(environment))
+        !offersWayland(environment))
         return {};
     return QStringLiteral("xcb;wayland");
 }
 
-QString StartFailure(const WindowSystemEnvironment &environment)
+QString startFailure(const WindowSystemEnvironment &environment)
 {
     // The first of the platforms, without its options ("wayland:option").
     const QString platform =

@@ -22,13 +22,13 @@ struct WindowSystemEnvironment
     QString sessionType;    // XDG_SESSION_TYPE
 
     // The process's environment now.
-    static WindowSystemEnvironment Current();
+    static WindowSystemEnvironment current();
 };
 
 // The platforms for QT_QPA_PLATFORM while Qt starts, or an empty string
 // where Qt's own choice stands.
-QString StartupPlatforms(const WindowSystemEnvironment &environment);
+QString startupPlatforms(const WindowSystemEnvironment &environment);
 
 // Why Qt could not bring up its platform, as the user is told: the window
 // system or display that it tried first.
-QString StartFailure(const WindowSystemEnvironment &environment);
+QString startFailure(const WindowSystemEnvironment &environment);

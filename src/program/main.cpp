@@ -2,6 +2,7 @@
 // runs the event loop until the window is closed.
 #include "program/ustundenplan.h"
 #include "toolkit/application.h"
+#include "toolkit/formloader.h"
 
 int main(int argc, char *argv[])
 {

@@ -6,7 +6,7 @@ IndexedArray<IndexedArray<char, 1, Periods>, 1, Days> STPL;
 IndexedArray<std::uint8_t, 1, Subjects> ANZAHL;
 Tfstundenplan *fstundenplan = nullptr;
 
-QString SubjectLetter(int n)
+QString subjectLetter(int n)
 {
     return QString(QChar(64 + n));
 }
@@ -14,7 +14,7 @@ QString SubjectLetter(int n)
 namespace {
 
 // Writes a lesson into the timetable and keeps STPL to what the cell holds.
-void WriteLesson(TStringGrid *timetable, int S, int Z, const QString &text)
+void writeLesson(TStringGrid *timetable, int S, int Z, const QString &text)
 {
     timetable->SetCells(S, Z, text);
     STPL[S][Z] = timetable->Cells(S, Z).at(0).toLatin1();
@@ -37,7 +37,7 @@ void Tfstundenplan::FormCreate(QObject *Sender)
 
     // Statistics: the subject letters along row 0, then the row captions.
     for (int column = 1; column <= Subjects; ++column)
-        tstatistik->SetCells(column, 0, SubjectLetter(column));
+        tstatistik->SetCells(column, 0, subjectLetter(column));
     tstatistik->SetCells(0, 0, QStringLiteral("Fächer"));
     tstatistik->SetCells(0, 1, QStringLiteral("Anzahl"));
 }
@@ -48,7 +48,7 @@ void Tfstundenplan::bstundenplanClick(QObject *Sender)
     const TStringGrid::UpdateScope update(*tstundenplan);
     for (int S = 1; S <= Days; ++S) {
         for (int Z = 1; Z <= Periods; ++Z)
-            WriteLesson(tstundenplan, S, Z, SubjectLetter(Random(10) + 1));
+            writeLesson(tstundenplan, S, Z, subjectLetter(Random(10) + 1));
     }
 }
 
@@ -59,7 +59,7 @@ void Tfstundenplan::bstundenplan_leerenClick(QObject *Sender)
     const TStringGrid::UpdateScope update(*tstundenplan);
     for (int S = 1; S <= Days; ++S) {
         for (int Z = 1; Z <= Periods; ++Z)
-            WriteLesson(tstundenplan, S, Z, QStringLiteral(" "));
+            writeLesson(tstundenplan, S, Z, QStringLiteral(" "));
     }
 }
 

@@ -66,6 +66,6 @@ extern IndexedArray<IndexedArray<char, 1, Periods>, 1, Days> STPL;
 extern IndexedArray<std::uint8_t, 1, Subjects> ANZAHL;
 
 // The one-character text of subject n: "A" for subject 1 up to "J" for 10.
-QString SubjectLetter(int n);
+QString subjectLetter(int n);
 
 extern Tfstundenplan *fstundenplan;

@@ -6,6 +6,7 @@
 #include "platform/atspifilter.h"
 #include "platform/lostdisplay.h"
 #include "platform/systemlook.h"
+#include "toolkit/formloader.h"
 #include "toolkit/startfailurereport.h"
 #include "toolkit/startupplatformchoice.h"
 
@@ -34,7 +35,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            m_application.Exceptions().Report(std::current_exception());
+            m_application.Exceptions().report(std::current_exception());
             return false;
         }
     }
@@ -69,7 +70,7 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    QApplication::setStyle(NewControlStyle());
+    QApplication::setStyle(newControlStyle());
     // Windows draws its controls the same in an active and an inactive
     // window; so must Qt, which otherwise repaints every control whenever
     // the window is activated or deactivated.
@@ -82,7 +83,7 @@ void TApplication::Initialize()
     // Texts are drawn as Windows draws them: glyphs hinted to whole pixels,
     // with no shaping of Latin text, which also spares Qt most of its text
     // layout work.
-    QFont font = DefaultGuiFont();
+    QFont font = defaultGuiFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
@@ -97,16 +98,16 @@ void TApplication::Initialize()
     // installed icons. Decoding the large ones would double start-up work.
     QIcon icon;
     for (int size : {16, 32, 48, 64})
-        icon.addPixmap(ResourceRgba(QStringLiteral(":/icons/stundenplan-%1.rgba").arg(size)));
+        icon.addPixmap(resourceRgba(QStringLiteral(":/icons/stundenplan-%1.rgba").arg(size)));
     QApplication::setWindowIcon(icon);
     // Lets the desktop match the window to its launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
 
-    InstallGridAccessibility();
-    InstallWindowAccessibility();
+    installGridAccessibility();
+    installWindowAccessibility();
     // What lies outside the program: accessibility clients, and the display.
-    InstallAtSpiRequestFilter();
-    InstallLostDisplayHandler(ExitFailure);
+    installAtSpiRequestFilter();
+    installLostDisplayHandler(ExitFailure);
 }
 
 QString TApplication::Title()
@@ -117,7 +118,7 @@ QString TApplication::Title()
 void TApplication::Build(TForm &form)
 {
     form.SetOwner(*this);
-    FormLoader(*m_exceptions).Build(&form);
+    FormLoader(*m_exceptions).build(&form);
 }
 
 void TApplication::AddForm(TForm *form)
@@ -127,7 +128,7 @@ void TApplication::AddForm(TForm *form)
     m_forms.push_back(form);
 }
 
-void TApplication::FormDestroyed(TForm *form)
+void TApplication::formDestroyed(TForm *form)
 {
     m_forms.erase(std::remove(m_forms.begin(), m_forms.end(), form), m_forms.end());
     if (m_mainForm == form)
@@ -164,6 +165,6 @@ void TApplication::EndRunWithFailure()
 void TApplication::StartupFailed(std::exception_ptr error)
 {
     // Whatever the answer, a program that could not build its window ends.
-    m_exceptions->Ask(error);
+    m_exceptions->ask(error);
     EndRunWithFailure();
 }

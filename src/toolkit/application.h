@@ -9,7 +9,6 @@
 
 #include "toolkit/exceptionreporter.h"
 #include "toolkit/form.h"
-#include "toolkit/formloader.h"
 
 #include <QObject>
 #include <QString>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class TApplication : public QObject, public TFormOwner
+class TApplication : public QObject, public FormOwner
 {
     Q_OBJECT
 
@@ -45,11 +44,11 @@ public:
     // Shows the main window and runs the event loop until Terminate; returns
     // the process exit code.
     int Run();
-    void Terminate() override;
+    void Terminate();
     bool Terminated() const { return m_terminated; }
     int ExitCode() const { return m_exitCode; }
 
-    TForm *MainForm() const override { return m_mainForm; }
+    TForm *MainForm() const { return m_mainForm; }
     // The executable's file name without directory and extension.
     static QString Title();
 
@@ -67,7 +66,11 @@ private:
     void StartupFailed(std::exception_ptr error);
     void EndRunWithFailure();
     void AddForm(TForm *form);
-    void FormDestroyed(TForm *form) override;
+    // The owner's side of each window: the component library's names above
+    // under Qt's.
+    TForm *mainForm() const override { return MainForm(); }
+    void terminate() override { Terminate(); }
+    void formDestroyed(TForm *form) override;
 
     // What Qt sees of the command line: the program's name alone. Qt keeps
     // referring to it for as long as it runs.

@@ -10,22 +10,22 @@ ExceptionReporter::ExceptionReporter(QString caption, std::function<void()> endR
 {
 }
 
-void ExceptionReporter::Dispatch(const std::function<void()> &handler)
+void ExceptionReporter::dispatch(const std::function<void()> &handler)
 {
     try {
         handler();
     } catch (...) {
-        Report(std::current_exception());
+        report(std::current_exception());
     }
 }
 
-void ExceptionReporter::Report(std::exception_ptr error)
+void ExceptionReporter::report(std::exception_ptr error)
 {
-    if (!Ask(error))
+    if (!ask(error))
         m_endRun();
 }
 
-bool ExceptionReporter::Ask(std::exception_ptr error)
+bool ExceptionReporter::ask(std::exception_ptr error)
 {
     // An error while the dialog is up ends the program as Cancel does.
     if (m_asking)
@@ -33,7 +33,7 @@ bool ExceptionReporter::Ask(std::exception_ptr error)
     m_asking = true;
     bool ok = false;
     try {
-        ok = m_prompt(m_caption, ExceptionText(MessageOf(error)));
+        ok = m_prompt(m_caption, exceptionText(messageOf(error)));
     } catch (...) {
         ok = false;
     }
@@ -41,7 +41,7 @@ bool ExceptionReporter::Ask(std::exception_ptr error)
     return ok;
 }
 
-QString ExceptionReporter::MessageOf(std::exception_ptr error)
+QString ExceptionReporter::messageOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -54,7 +54,7 @@ QString ExceptionReporter::MessageOf(std::exception_ptr error)
     }
 }
 
-QString ExceptionReporter::ExceptionText(const QString &message)
+QString ExceptionReporter::exceptionText(const QString &message)
 {
     QString text = message;
     if (!text.endsWith(QLatin1Char('.')))
@@ -63,7 +63,7 @@ QString ExceptionReporter::ExceptionText(const QString &message)
                                 "Press Cancel to kill the program.");
 }
 
-bool ExceptionReporter::ShowErrorDialog(const QString &caption, const QString &text)
+bool ExceptionReporter::showErrorDialog(const QString &caption, const QString &text)
 {
     // The text breaks its lines with CR LF; a Qt label wants LF alone.
     QString shown = text;

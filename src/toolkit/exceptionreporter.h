@@ -1,5 +1,5 @@
 // The application's exception handling: every event handler of the
-// program's windows runs through Dispatch, which catches what the handler
+// program's windows runs through dispatch, which catches what the handler
 // throws and shows it in the error dialog. After OK the program goes on; any
 // other answer, or an error while the dialog is up, ends the run.
 #pragma once
@@ -11,7 +11,7 @@
 #include <exception>
 #include <functional>
 
-class ExceptionReporter : public TEventDispatcher
+class ExceptionReporter : public EventDispatcher
 {
 public:
     // Asks the user about an error: caption and text of the error dialog;
@@ -23,23 +23,23 @@ public:
     ExceptionReporter(QString caption, std::function<void()> endRun);
 
     // Runs an event handler, reporting whatever it throws.
-    void Dispatch(const std::function<void()> &handler) override;
+    void dispatch(const std::function<void()> &handler) override;
     // Shows the error dialog for error; ends the run unless the answer is OK.
-    void Report(std::exception_ptr error);
+    void report(std::exception_ptr error);
     // Shows the error dialog for error; true when the answer is OK.
-    bool Ask(std::exception_ptr error);
+    bool ask(std::exception_ptr error);
 
-    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+    void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
 
     // The error dialog that the user sees unless a test answers instead.
-    static bool ShowErrorDialog(const QString &caption, const QString &text);
+    static bool showErrorDialog(const QString &caption, const QString &text);
     // The error dialog's text for an error's message.
-    static QString ExceptionText(const QString &message);
-    static QString MessageOf(std::exception_ptr error);
+    static QString exceptionText(const QString &message);
+    static QString messageOf(std::exception_ptr error);
 
 private:
     QString m_caption;
     std::function<void()> m_endRun;
-    Prompt m_prompt = ShowErrorDialog;
+    Prompt m_prompt = showErrorDialog;
     bool m_asking = false;
 };

@@ -8,7 +8,7 @@
 TForm::~TForm()
 {
     if (m_owner)
-        m_owner->FormDestroyed(this);
+        m_owner->formDestroyed(this);
 }
 
 void TForm::SetLeft(int left)
@@ -21,7 +21,7 @@ void TForm::SetTop(int top)
     setGeometry(QRect(QPoint(geometry().x(), top), size()));
 }
 
-TNotifyHandler TForm::MethodAddress(const QString &name)
+NotifyHandler TForm::MethodAddress(const QString &name)
 {
     // The lookup starts at the most derived class, so a class's own handler
     // hides one of the same name in a base class. Only the window classes'
@@ -43,8 +43,8 @@ void TForm::Close()
 {
     // Every window of this program is its main window: closing it ends the
     // run, without asking.
-    if (m_owner && m_owner->MainForm() == this)
-        m_owner->Terminate();
+    if (m_owner && m_owner->mainForm() == this)
+        m_owner->terminate();
 }
 
 void TForm::closeEvent(QCloseEvent *event)

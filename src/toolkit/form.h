@@ -15,17 +15,17 @@
 class TForm;
 
 // What a window needs of the application that owns it.
-class TFormOwner
+class FormOwner
 {
 public:
-    virtual TForm *MainForm() const = 0;
+    virtual TForm *mainForm() const = 0;
     // Marks the run as ended; the event loop ends after its pass.
-    virtual void Terminate() = 0;
+    virtual void terminate() = 0;
     // The window is going: the owner forgets it.
-    virtual void FormDestroyed(TForm *form) = 0;
+    virtual void formDestroyed(TForm *form) = 0;
 
 protected:
-    ~TFormOwner() = default;
+    ~FormOwner() = default;
 };
 
 class TForm : public QWidget
@@ -51,11 +51,11 @@ public:
 
     // Called once by the application that creates the window, before its
     // description is read.
-    void SetOwner(TFormOwner &owner) { m_owner = &owner; }
+    void SetOwner(FormOwner &owner) { m_owner = &owner; }
 
     // The handler method published under name, name(QObject *Sender); empty
     // when there is none.
-    TNotifyHandler MethodAddress(const QString &name);
+    NotifyHandler MethodAddress(const QString &name);
 
     // The window's creation event; the description binds a handler to it.
     TNotifyEvent OnCreate;
@@ -68,6 +68,6 @@ protected:
 private:
     bool ClickAccessKey(QChar key);
 
-    TFormOwner *m_owner = nullptr;
+    FormOwner *m_owner = nullptr;
     bool m_shown = false;
 };

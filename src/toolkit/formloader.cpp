@@ -21,7 +21,7 @@ const QString FormsDirectory = QStringLiteral(":/forms");
 // them; their value is the name of the handler slot.
 const char *const EventNames[] = {"OnCreate", "OnClick"};
 
-TNotifyEvent *EventOf(QObject *object, const QByteArray &name)
+TNotifyEvent *eventOf(QObject *object, const QByteArray &name)
 {
     if (name == "OnCreate")
         if (auto *form = qobject_cast<TForm *>(object))
@@ -39,17 +39,17 @@ WithoutDesignerPlugins::WithoutDesignerPlugins() : m_libraryPaths(QCoreApplicati
     QCoreApplication::setLibraryPaths({});
 }
 
-void WithoutDesignerPlugins::RestoreLibraryPaths()
+void WithoutDesignerPlugins::restoreLibraryPaths()
 {
     QCoreApplication::setLibraryPaths(m_libraryPaths);
 }
 
-FormLoader::FormLoader(TEventDispatcher &dispatcher) : m_dispatcher(dispatcher)
+FormLoader::FormLoader(EventDispatcher &dispatcher) : m_dispatcher(dispatcher)
 {
-    RestoreLibraryPaths();
+    restoreLibraryPaths();
 }
 
-QString FormLoader::FindDescription(const QString &className)
+QString FormLoader::findDescription(const QString &className)
 {
     const QStringList entries = QDir(FormsDirectory).entryList(QDir::Files);
     for (const QString &entry : entries) {
@@ -59,10 +59,10 @@ QString FormLoader::FindDescription(const QString &className)
     return {};
 }
 
-void FormLoader::Load(TForm *form)
+void FormLoader::loadForm(TForm *form)
 {
     const QString className = QString::fromLatin1(form->metaObject()->className());
-    const QString path = FindDescription(className);
+    const QString path = findDescription(className);
     if (path.isEmpty()) {
         if (RequireDerivedFormResource)
             throw EResNotFound(
@@ -86,13 +86,13 @@ void FormLoader::Load(TForm *form)
         throw EReadError(
             QStringLiteral("Form resource %1 cannot be read: %2").arg(className, m_error));
     }
-    BindFields(form);
-    BindEvents(form);
+    bindFields(form);
+    bindEvents(form);
 }
 
-void FormLoader::Build(TForm *form)
+void FormLoader::build(TForm *form)
 {
-    Load(form);
+    loadForm(form);
     form->OnCreate.Fire(form);
 }
 
@@ -123,7 +123,7 @@ QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, con
     return widget;
 }
 
-void FormLoader::BindFields(TForm *form)
+void FormLoader::bindFields(TForm *form)
 {
     // Each control goes into the window-class field of its name, if the class
     // (or a window class it derives from) has one; its type must fit the field.
@@ -145,7 +145,7 @@ void FormLoader::BindFields(TForm *form)
     }
 }
 
-void FormLoader::BindEvents(TForm *form)
+void FormLoader::bindEvents(TForm *form)
 {
     QList<QObject *> objects{form};
     for (QWidget *control : form->findChildren<QWidget *>())
@@ -155,11 +155,11 @@ void FormLoader::BindEvents(TForm *form)
             const QVariant handler = object->property(eventName);
             if (!handler.isValid())
                 continue;
-            TNotifyEvent *event = EventOf(object, eventName);
+            TNotifyEvent *event = eventOf(object, eventName);
             if (!event)
                 throw EReadError(QStringLiteral("%1 has no event %2")
                                      .arg(object->objectName(), QLatin1String(eventName)));
-            TNotifyHandler method = form->MethodAddress(handler.toString());
+            NotifyHandler method = form->MethodAddress(handler.toString());
             if (!method)
                 throw EReadError(
                     QStringLiteral("Method %1 not found in %2")

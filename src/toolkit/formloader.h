@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QUiLoader>
 
-class TEventDispatcher;
+class EventDispatcher;
 class TForm;
 
 // While true, creating a window whose class has no stored description fails
@@ -25,7 +25,7 @@ class WithoutDesignerPlugins
 {
 protected:
     WithoutDesignerPlugins();
-    void RestoreLibraryPaths();
+    void restoreLibraryPaths();
 
 private:
     QStringList m_libraryPaths;
@@ -34,29 +34,29 @@ private:
 class FormLoader : private WithoutDesignerPlugins, public QUiLoader
 {
 public:
-    explicit FormLoader(TEventDispatcher &dispatcher);
+    explicit FormLoader(EventDispatcher &dispatcher);
 
     // The resource path of the description for a window class, or an empty
     // string when there is none.
-    static QString FindDescription(const QString &className);
+    static QString findDescription(const QString &className);
 
     // Reads the description of form's class into form. Throws EResNotFound
     // when there is none (and RequireDerivedFormResource is set), and
     // EReadError when it cannot be read or bound.
-    void Load(TForm *form);
+    void loadForm(TForm *form);
     // Loads form, then runs its creation event. An error in the creation
     // handler is reported by the dispatcher, and the window stands as the
     // handler left it.
-    void Build(TForm *form);
+    void build(TForm *form);
 
     QWidget *createWidget(const QString &className, QWidget *parent = nullptr,
                           const QString &name = QString()) override;
 
 private:
-    void BindFields(TForm *form);
-    void BindEvents(TForm *form);
+    void bindFields(TForm *form);
+    void bindEvents(TForm *form);
 
-    TEventDispatcher &m_dispatcher;
+    EventDispatcher &m_dispatcher;
     TForm *m_form = nullptr;
     QString m_error;
 };

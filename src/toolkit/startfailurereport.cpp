@@ -11,26 +11,26 @@ namespace {
 
 // What the user is told when Qt cannot bring up its platform, typically for
 // want of a display.
-QString PlatformFailure()
+QString platformFailure()
 {
-    return StartFailure(WindowSystemEnvironment::Current());
+    return startFailure(WindowSystemEnvironment::current());
 }
 
 } // namespace
 
-StartFailureReport::StartFailureReport() : m_previous(qInstallMessageHandler(Hold)) {}
+StartFailureReport::StartFailureReport() : m_previous(qInstallMessageHandler(hold)) {}
 
 StartFailureReport::~StartFailureReport()
 {
     qInstallMessageHandler(m_previous);
-    const QMutexLocker lock(&HeldLock);
-    for (const Held &held : std::as_const(HeldMessages))
+    const QMutexLocker lock(&heldLock);
+    for (const Held &held : std::as_const(heldMessages))
         m_previous(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
                    held.message);
-    HeldMessages.clear();
+    heldMessages.clear();
 }
 
-void StartFailureReport::Hold(QtMsgType type, const QMessageLogContext &context,
+void StartFailureReport::hold(QtMsgType type, const QMessageLogContext &context,
                               const QString &message)
 {
     if (type == QtFatalMsg) {
@@ -38,9 +38,9 @@ void StartFailureReport::Hold(QtMsgType type, const QMessageLogContext &context,
         if (program.isEmpty())
             program = QStringLiteral("stundenplan");
         std::fprintf(stderr, "%s: cannot open the window: %s\n", qUtf8Printable(program),
-                     qUtf8Printable(PlatformFailure()));
+                     qUtf8Printable(platformFailure()));
         std::_Exit(TApplication::ExitFailure);
     }
-    const QMutexLocker lock(&HeldLock);
-    HeldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
+    const QMutexLocker lock(&heldLock);
+    heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
 }

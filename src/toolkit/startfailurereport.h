@@ -27,10 +27,10 @@ private:
     };
     // Qt's message handler is a plain function, so what it holds is static;
     // Qt's threads may report too.
-    static inline QMutex HeldLock;
-    static inline QList<Held> HeldMessages;
+    static inline QMutex heldLock;
+    static inline QList<Held> heldMessages;
 
-    static void Hold(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     QtMessageHandler m_previous;
 };

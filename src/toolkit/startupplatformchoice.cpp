@@ -7,7 +7,7 @@ StartupPlatformChoice::StartupPlatformChoice()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // Elsewhere (Windows, also under Wine with the X variables passed
     // on) Qt has one platform of its own.
-    m_platforms = StartupPlatforms(WindowSystemEnvironment::Current()).toLocal8Bit();
+    m_platforms = startupPlatforms(WindowSystemEnvironment::current()).toLocal8Bit();
 #endif
     if (m_platforms.isEmpty())
         return;

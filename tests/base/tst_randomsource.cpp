@@ -39,7 +39,7 @@ void TestRandomSource::scale()
 {
     QFETCH(quint32, output);
     QFETCH(int, expected);
-    QCOMPARE(RandomSource::Scale(output, 10), expected);
+    QCOMPARE(RandomSource::scale(output, 10), expected);
 }
 
 void TestRandomSource::firstDraws_data()
@@ -59,43 +59,43 @@ void TestRandomSource::firstDraws()
     QFETCH(quint32, seed);
     QFETCH(QString, letters);
     RandomSource source;
-    source.Seed(seed);
+    source.seed(seed);
     QString drawn;
     for (int i = 0; i < letters.size(); ++i)
-        drawn += QChar(65 + source.Draw(10));
+        drawn += QChar(65 + source.draw(10));
     QCOMPARE(drawn, letters);
 }
 
 void TestRandomSource::seedingRestartsAtNextDraw()
 {
     RandomSource source;
-    source.Seed(7);
-    source.Draw(10);
+    source.seed(7);
+    source.draw(10);
     // Only the seed value that stands at the next draw counts.
-    source.Seed(3);
-    source.Seed(1);
-    QCOMPARE(source.SeedValue(), 1u);
+    source.seed(3);
+    source.seed(1);
+    QCOMPARE(source.seedValue(), 1u);
     QString drawn;
     for (int i = 0; i < 8; ++i)
-        drawn += QChar(65 + source.Draw(10));
+        drawn += QChar(65 + source.draw(10));
     QCOMPARE(drawn, QStringLiteral("EJHJABDJ"));
 }
 
 void TestRandomSource::drawsContinueWithoutSeeding()
 {
     RandomSource a;
-    a.Seed(42);
+    a.seed(42);
     QList<int> once;
     for (int i = 0; i < 80; ++i)
-        once << a.Draw(10);
+        once << a.draw(10);
 
     RandomSource b;
-    b.Seed(42);
+    b.seed(42);
     QList<int> twice;
     for (int i = 0; i < 40; ++i)
-        twice << b.Draw(10);
+        twice << b.draw(10);
     for (int i = 0; i < 40; ++i)
-        twice << b.Draw(10);
+        twice << b.draw(10);
     QCOMPARE(twice, once);
     QVERIFY(once.mid(0, 40) != once.mid(40, 40));
 }
@@ -107,7 +107,7 @@ void TestRandomSource::tickCountIsMillisecondsSinceBoot()
         QSKIP("no /proc/uptime on this system");
     const double seconds = uptime.readAll().split(' ').value(0).toDouble();
     const quint32 expected = static_cast<quint32>(std::llround(seconds * 1000.0));
-    const quint32 ticks = RandomSource::TickCount();
+    const quint32 ticks = RandomSource::tickCount();
     // Both count from boot; they may differ by the time between the reads
     // (and /proc/uptime excludes nothing that CLOCK_BOOTTIME counts).
     const quint32 difference = ticks - expected;
@@ -118,10 +118,10 @@ void TestRandomSource::tickCountIsMillisecondsSinceBoot()
 void TestRandomSource::seedFromClockTakesTickCount()
 {
     RandomSource source;
-    const quint32 before = RandomSource::TickCount();
-    source.SeedFromClock();
-    const quint32 after = RandomSource::TickCount();
-    QVERIFY(source.SeedValue() - before <= after - before);
+    const quint32 before = RandomSource::tickCount();
+    source.seedFromClock();
+    const quint32 after = RandomSource::tickCount();
+    QVERIFY(source.seedValue() - before <= after - before);
 }
 
 QTEST_APPLESS_MAIN(TestRandomSource)

@@ -72,14 +72,14 @@ private slots:
     void fontFit();
 
 private:
-    QImage Body() const { return m_grid->viewport()->grab().toImage(); }
-    QImage Whole() const { return m_grid->grab().toImage(); }
-    QRect SelectedRange() const;
-    void Drag(int col, int row, const QPoint &to);
+    QImage viewportImage() const { return m_grid->viewport()->grab().toImage(); }
+    QImage whole() const { return m_grid->grab().toImage(); }
+    QRect selectedRange() const;
+    void drag(int col, int row, const QPoint &to);
     // A data cell's own area in the viewport, without its grid lines.
-    QRect CellRect(int col, int row) const { return m_grid->visualRect(Index(col, row)); }
-    QModelIndex Index(int col, int row) const { return GridCell{col, row}.Index(m_grid->model()); }
-    void Select(int left, int top, int right, int bottom);
+    QRect cellRect(int col, int row) const { return m_grid->visualRect(index(col, row)); }
+    QModelIndex index(int col, int row) const { return GridCell{col, row}.index(m_grid->model()); }
+    void select(int left, int top, int right, int bottom);
 
     Host *m_host = nullptr;
     TStringGrid *m_grid = nullptr;
@@ -266,10 +266,10 @@ void TestStringGrid::cornerShowsItsText()
 {
     const QRect corner = m_grid->CellRect({0, 0});
     QCOMPARE(corner, QRect(QPoint(2, 2), QSize(66, m_grid->DefaultRowHeight())));
-    const QImage empty = Whole().copy(corner);
+    const QImage empty = whole().copy(corner);
     m_grid->SetCells(0, 0, QStringLiteral("Fächer"));
     QCOMPARE(m_grid->Cells(0, 0), QStringLiteral("Fächer"));
-    QVERIFY(Whole().copy(corner) != empty);
+    QVERIFY(whole().copy(corner) != empty);
     // Clicking the corner selects nothing.
     QWidget *shown = m_grid->childAt(corner.center());
     QVERIFY(shown);
@@ -371,10 +371,10 @@ void TestStringGrid::typedKeysChangeNothing()
         QVERIFY(m_host->passedOn.contains(key));
 }
 
-void TestStringGrid::Select(int left, int top, int right, int bottom)
+void TestStringGrid::select(int left, int top, int right, int bottom)
 {
-    m_grid->selectionModel()->setCurrentIndex(Index(left, top), QItemSelectionModel::NoUpdate);
-    m_grid->selectionModel()->select(QItemSelection(Index(left, top), Index(right, bottom)),
+    m_grid->selectionModel()->setCurrentIndex(index(left, top), QItemSelectionModel::NoUpdate);
+    m_grid->selectionModel()->select(QItemSelection(index(left, top), index(right, bottom)),
                                      QItemSelectionModel::ClearAndSelect);
 }
 
@@ -399,7 +399,7 @@ void TestStringGrid::copy()
             if (!(c == 4 && r == 8))
                 m_grid->SetCells(c, r, QString(QChar('a' + c - 1)) + QString::number(r));
     if (!range.isNull())
-        Select(range.left(), range.top(), range.right(), range.bottom());
+        select(range.left(), range.top(), range.right(), range.bottom());
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(m_grid, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
@@ -476,37 +476,37 @@ void TestStringGrid::scrollBars()
 
 void TestStringGrid::currentCellKeepsDataColourInSelection()
 {
-    Select(1, 1, 2, 1);
-    const QImage body = Body();
+    select(1, 1, 2, 1);
+    const QImage body = viewportImage();
     const QColor base = m_grid->palette().color(QPalette::Base);
     const QColor highlight = m_grid->palette().color(QPalette::Highlight);
-    QCOMPARE(body.pixelColor(CellRect(1, 1).center()), base);
-    QCOMPARE(body.pixelColor(CellRect(2, 1).center()), highlight);
-    QCOMPARE(body.pixelColor(CellRect(3, 1).center()), base);
+    QCOMPARE(body.pixelColor(cellRect(1, 1).center()), base);
+    QCOMPARE(body.pixelColor(cellRect(2, 1).center()), highlight);
+    QCOMPARE(body.pixelColor(cellRect(3, 1).center()), base);
 }
 
 void TestStringGrid::focusRectangleOnlyWithFocus()
 {
-    const QRect cell = CellRect(1, 1);
+    const QRect cell = cellRect(1, 1);
     const QColor red(Qt::red);
-    QImage body = Body();
+    QImage body = viewportImage();
     // Every second pixel of the outline is red.
     QCOMPARE(body.pixelColor(cell.topLeft()), red);
     QVERIFY(body.pixelColor(cell.topLeft() + QPoint(1, 0)) != red);
     QCOMPARE(body.pixelColor(cell.topLeft() + QPoint(2, 0)), red);
     QCOMPARE(body.pixelColor(cell.topLeft() + QPoint(0, 2)), red);
-    QVERIFY(body.pixelColor(CellRect(2, 1).topLeft()) != red);
+    QVERIFY(body.pixelColor(cellRect(2, 1).topLeft()) != red);
 
     m_next->setFocus();
-    body = Body();
+    body = viewportImage();
     QVERIFY(body.pixelColor(cell.topLeft()) != red);
     QVERIFY(body.pixelColor(cell.topLeft() + QPoint(2, 0)) != red);
 }
 
 void TestStringGrid::gridLinesAreSilver()
 {
-    const QRect cell = CellRect(2, 2);
-    const QImage body = Body();
+    const QRect cell = cellRect(2, 2);
+    const QImage body = viewportImage();
     // The grid line runs just right of and below each cell.
     QCOMPARE(body.pixelColor(cell.right() + 1, cell.center().y()), QColor(192, 192, 192));
     QCOMPARE(body.pixelColor(cell.center().x(), cell.bottom() + 1), QColor(192, 192, 192));
@@ -517,7 +517,7 @@ void TestStringGrid::headerLinesMeetTheGridLines()
     // In grid coordinates: the edge is 2 pixels; every column 66 pixels wide,
     // every row h high, each ending in its grid line.
     const int h = m_grid->DefaultRowHeight();
-    const QImage grid = Whole();
+    const QImage grid = whole();
     const QRgb silver = qRgb(192, 192, 192);
     const QRgb dark = m_grid->palette().color(QPalette::Dark).rgb();
     const QRgb light = m_grid->palette().color(QPalette::Light).rgb();
@@ -544,7 +544,7 @@ void TestStringGrid::headerLinesMeetTheGridLines()
 namespace {
 
 // The rows and columns of dark ink inside rect.
-QRect Ink(const QImage &image, const QRect &rect)
+QRect ink(const QImage &image, const QRect &rect)
 {
     QRect ink;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -566,16 +566,16 @@ void TestStringGrid::headerTextLinesUpWithDataText()
     m_grid->SetCells(3, 3, QStringLiteral("Xg"));
     m_grid->clearFocus();
     const int h = m_grid->DefaultRowHeight();
-    const QImage grid = Whole();
+    const QImage grid = whole();
     auto cell = [h](int col, int row) { return QRect(2 + 66 * col, 2 + h * row, 65, h - 1); };
-    const QRect caption = Ink(grid, cell(0, 2));
-    const QRect data = Ink(grid, cell(1, 2));
+    const QRect caption = ink(grid, cell(0, 2));
+    const QRect data = ink(grid, cell(1, 2));
     QVERIFY(!caption.isEmpty() && !data.isEmpty());
     QCOMPARE(caption.top(), data.top());
     QCOMPARE(caption.bottom(), data.bottom());
     QCOMPARE(caption.left() - cell(0, 2).left(), data.left() - cell(1, 2).left());
-    const QRect column = Ink(grid, cell(3, 0));
-    const QRect below = Ink(grid, cell(3, 3));
+    const QRect column = ink(grid, cell(3, 0));
+    const QRect below = ink(grid, cell(3, 3));
     QCOMPARE(column.left(), below.left());
     QCOMPARE(column.top() - cell(3, 0).top(), below.top() - cell(3, 3).top());
 }
@@ -584,9 +584,9 @@ void TestStringGrid::focusRectangleOutline()
 {
     // The cell's own area: Qt's rectangle for it leaves out the grid lines
     // on its right and bottom.
-    const QRect area = CellRect(2, 3);
-    Select(2, 3, 2, 3);
-    const QImage body = Body();
+    const QRect area = cellRect(2, 3);
+    select(2, 3, 2, 3);
+    const QImage body = viewportImage();
     const QColor red(Qt::red);
     auto onOutline = [&](int x, int y) {
         return (x == area.left() || x == area.right() || y == area.top() || y == area.bottom()) &&
@@ -603,20 +603,20 @@ void TestStringGrid::focusRectangleOutline()
     }
 }
 
-QRect TestStringGrid::SelectedRange() const
+QRect TestStringGrid::selectedRange() const
 {
     QRect range;
     for (const QModelIndex &index : m_grid->selectionModel()->selectedIndexes()) {
-        const GridCell cell = GridCell::Of(index);
+        const GridCell cell = GridCell::of(index);
         range |= QRect(cell.col, cell.row, 1, 1);
     }
     return range;
 }
 
-void TestStringGrid::Drag(int col, int row, const QPoint &to)
+void TestStringGrid::drag(int col, int row, const QPoint &to)
 {
     QWidget *viewport = m_grid->viewport();
-    const QPoint from = CellRect(col, row).center();
+    const QPoint from = cellRect(col, row).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     // One move straight to the end, as a fast drag delivers it.
     QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
@@ -645,13 +645,13 @@ void TestStringGrid::rangeDragBeyondTheCells()
     QFETCH(QPoint, to);
     QFETCH(QRect, range);
     // The middle of cell "to", counted on from the grid's first data cell.
-    const QRect first = CellRect(1, 1);
+    const QRect first = cellRect(1, 1);
     const QPoint end = first.center() + QPoint((to.x() - 1) * m_grid->columnWidth(0),
                                                (to.y() - 1) * m_grid->rowHeight(0));
-    Drag(from.x(), from.y(), end);
-    QCOMPARE(SelectedRange(), range);
+    drag(from.x(), from.y(), end);
+    QCOMPARE(selectedRange(), range);
     QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, {}, end);
-    QCOMPARE(SelectedRange(), range);
+    QCOMPARE(selectedRange(), range);
     // The current cell is the corner the pointer went to.
     const QPoint corner(from.x() == range.left() ? range.right() : range.left(),
                         from.y() == range.top() ? range.bottom() : range.top());
@@ -665,11 +665,11 @@ void TestStringGrid::rangeDragScrollsTheGrid()
     m_grid->SetRowCount(30);
     QCoreApplication::processEvents();
     QVERIFY(m_grid->verticalScrollBar()->isVisible());
-    const QPoint below(CellRect(2, 2).center().x(), m_grid->viewport()->height() + 30);
-    Drag(2, 2, below);
-    QVERIFY(QTest::qWaitFor([&] { return SelectedRange().bottom() == 29; }, 10000));
+    const QPoint below(cellRect(2, 2).center().x(), m_grid->viewport()->height() + 30);
+    drag(2, 2, below);
+    QVERIFY(QTest::qWaitFor([&] { return selectedRange().bottom() == 29; }, 10000));
     QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, {}, below);
-    QCOMPARE(SelectedRange(), QRect(2, 2, 1, 28));
+    QCOMPARE(selectedRange(), QRect(2, 2, 1, 28));
     QCOMPARE(m_grid->verticalScrollBar()->value(), m_grid->verticalScrollBar()->maximum());
 }
 
@@ -699,11 +699,11 @@ void TestStringGrid::rangeKeys()
     QFETCH(int, modifiers);
     QFETCH(QRect, range);
     QFETCH(QPoint, current);
-    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, CellRect(3, 4).center());
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cellRect(3, 4).center());
     QTest::keyClick(m_grid, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(SelectedRange(), QRect(3, 4, 2, 1));
+    QCOMPARE(selectedRange(), QRect(3, 4, 2, 1));
     QTest::keyClick(m_grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(SelectedRange(), range);
+    QCOMPARE(selectedRange(), range);
     QCOMPARE(m_grid->CurrentCell(), GridCell(current.x(), current.y()));
 }
 
@@ -732,7 +732,7 @@ void TestStringGrid::fontFit()
     QFETCH(TStringGrid::TScrollStyle, style);
     QFETCH(int, shortBy);
 
-    const std::optional<QFont> font = FontWithTextHeight(textHeight);
+    const std::optional<QFont> font = fontWithTextHeight(textHeight);
     if (!font)
         QSKIP("no installed font has this text height");
 

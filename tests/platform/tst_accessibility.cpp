@@ -11,18 +11,18 @@
 
 namespace {
 
-TStringGrid *GridNamed(const QString &name)
+TStringGrid *gridNamed(const QString &name)
 {
     return fstundenplan->findChild<TStringGrid *>(name);
 }
 
-QAccessibleInterface *Table(TStringGrid *grid)
+QAccessibleInterface *tableOf(TStringGrid *grid)
 {
     return QAccessible::queryAccessibleInterface(grid);
 }
 
 // The text that the window shows in a grid cell right after start-up.
-QString ShownAtStart(const QString &grid, int col, int row)
+QString shownAtStart(const QString &grid, int col, int row)
 {
     if (grid == QLatin1String("tstundenplan")) {
         static const QStringList days{"", "Mon", "Die", "Mit", "Don", "Fre"};
@@ -59,7 +59,7 @@ private:
 void TestAccessibility::init()
 {
     m_run = std::make_unique<ProgramRun>();
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
 }
 
 void TestAccessibility::cleanup()
@@ -79,7 +79,7 @@ void TestAccessibility::everyCellIsRead_data()
                                            std::tuple{"tstatistik", Subjects + 1, 2}}) {
         for (int row = 0; row < rows; ++row) {
             for (int col = 0; col < cols; ++col) {
-                const QString text = ShownAtStart(QString::fromLatin1(grid), col, row);
+                const QString text = shownAtStart(QString::fromLatin1(grid), col, row);
                 // An empty corner is no header: a screen reader would name it
                 // by its role.
                 const bool corner = col == 0 && row == 0;
@@ -102,8 +102,8 @@ void TestAccessibility::everyCellIsRead()
     QFETCH(QString, text);
     QFETCH(int, role);
 
-    TStringGrid *widget = GridNamed(grid);
-    QAccessibleInterface *table = Table(widget);
+    TStringGrid *widget = gridNamed(grid);
+    QAccessibleInterface *table = tableOf(widget);
     QVERIFY(table);
     QCOMPARE(table->role(), QAccessible::Table);
     QCOMPARE(table->childCount(), widget->ColCount() * widget->RowCount());
@@ -131,7 +131,7 @@ void TestAccessibility::everyCellIsRead()
 void TestAccessibility::lessonsAreReadAfterEachCommand()
 {
     TStringGrid *grid = fstundenplan->tstundenplan;
-    QAccessibleTableInterface *table = Table(grid)->tableInterface();
+    QAccessibleTableInterface *table = tableOf(grid)->tableInterface();
     QVERIFY(table);
     // Each lesson is read as the grid shows it: a letter, or nothing where
     // "Stundenplan löschen" has written a blank.
@@ -156,7 +156,7 @@ void TestAccessibility::lessonsAreReadAfterEachCommand()
 
 void TestAccessibility::headersOfADataCell()
 {
-    QAccessibleInterface *table = Table(fstundenplan->tstundenplan);
+    QAccessibleInterface *table = tableOf(fstundenplan->tstundenplan);
     QAccessibleInterface *cell = table->tableInterface()->cellAt(2, 1); // Die, 3. Stunde
     QVERIFY(cell);
     const QList<QAccessibleInterface *> column = cell->tableCellInterface()->columnHeaderCells();
@@ -175,7 +175,7 @@ void TestAccessibility::headersOfADataCell()
 void TestAccessibility::cellUnderAPoint()
 {
     for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
-        QAccessibleInterface *table = Table(grid);
+        QAccessibleInterface *table = tableOf(grid);
         for (int index = 0; index < table->childCount(); ++index) {
             QAccessibleInterface *cell = table->child(index);
             const QPoint centre = cell->rect().center();
@@ -216,7 +216,7 @@ void TestAccessibility::noInterfaceForMissingCells()
     QFETCH(int, row);
     QFETCH(int, column);
 
-    QAccessibleInterface *table = Table(GridNamed(grid));
+    QAccessibleInterface *table = tableOf(gridNamed(grid));
     QCOMPARE(table->child(index), nullptr);
     QAccessibleTableInterface *cells = table->tableInterface();
     QCOMPARE(cells->cellAt(row, column), nullptr);

@@ -248,8 +248,8 @@ void TestAccessibilityFuzz::outsideClient()
     const QString address = accessibilityBus();
     QVERIFY2(!address.isEmpty(), "no accessibility bus");
 
-    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_A11Y_SEED");
-    const int wanted = CountFromEnvironment("STUNDENPLAN_A11Y_REQUESTS", 25000);
+    const quint32 seed = seedFromEnvironment("STUNDENPLAN_A11Y_SEED");
+    const int wanted = countFromEnvironment("STUNDENPLAN_A11Y_REQUESTS", 25000);
     qInfo("[figures] accessibility: seed %u (replay with STUNDENPLAN_A11Y_SEED=%u)", seed, seed);
 
     const WindowInvariants invariants;
@@ -258,7 +258,7 @@ void TestAccessibilityFuzz::outsideClient()
     client.afterRequest = [&](int action) {
         if (action >= 0)
             userAction(action, userRandom);
-        return invariants.Check();
+        return invariants.check();
     };
     client.expectedGrids = [] {
         return QList<QStringList>{expectedCells(fstundenplan->tstundenplan),
@@ -276,7 +276,7 @@ void TestAccessibilityFuzz::outsideClient()
                                                        .arg(seed)
                                                        .arg(client.requests)
                                                        .arg(wanted)));
-    const QString invariant = invariants.Check();
+    const QString invariant = invariants.check();
     QVERIFY2(invariant.isEmpty(),
              qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(invariant)));
     qInfo("[figures] accessibility: %d requests to %d objects (%d of them every member and "
@@ -460,7 +460,7 @@ void TestAccessibilityFuzz::requestsQtMishandled()
     const WindowInvariants invariants;
     Client client(0, 0, address, fstundenplan);
     client.script = {{paths.value(object), interface, member, args}};
-    client.afterRequest = [&](int) { return invariants.Check(); };
+    client.afterRequest = [&](int) { return invariants.check(); };
     QEventLoop loop;
     connect(&client, &QThread::finished, &loop, &QEventLoop::quit);
     client.start();

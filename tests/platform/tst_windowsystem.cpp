@@ -112,13 +112,13 @@ void TestWindowSystem::startup()
     QFETCH(QString, sessionType);
     const WindowSystemEnvironment environment{platform, display, waylandDisplay, sessionType};
 
-    QTEST(StartupPlatforms(environment), "platforms");
+    QTEST(startupPlatforms(environment), "platforms");
     // Qt starts with the program's platforms where it sets them, and the
     // message names the first of those.
     WindowSystemEnvironment started = environment;
-    if (!StartupPlatforms(environment).isEmpty())
-        started.platform = StartupPlatforms(environment);
-    QTEST(StartFailure(started), "failure");
+    if (!startupPlatforms(environment).isEmpty())
+        started.platform = startupPlatforms(environment);
+    QTEST(startFailure(started), "failure");
 }
 
 void TestWindowSystem::lostDisplay_data()
@@ -154,7 +154,7 @@ void TestWindowSystem::lostDisplay()
 {
     QFETCH(QtMsgType, type);
     QFETCH(QString, message);
-    QTEST(ReportsLostDisplay(type, message), "lost");
+    QTEST(reportsLostDisplay(type, message), "lost");
 }
 
 QTEST_APPLESS_MAIN(TestWindowSystem)

@@ -9,7 +9,7 @@ namespace {
 
 // A write hook under which the n-th cell write from now on fails as if
 // memory ran out, or with the given message.
-std::function<void(int, int)> FailAtWrite(int n, const QString &message = QString())
+std::function<void(int, int)> failAtWrite(int n, const QString &message = QString())
 {
     auto count = std::make_shared<int>(0);
     return [count, n, message](int, int) {
@@ -31,29 +31,29 @@ class TFailingCreation : public Tfstundenplan
 public:
     Q_INVOKABLE void FormCreate(QObject *Sender)
     {
-        tstundenplan->SetBeforeWrite(FailAtWrite(5));
+        tstundenplan->SetBeforeWrite(failAtWrite(5));
         Tfstundenplan::FormCreate(Sender);
     }
 };
 
-QString Lessons()
+QString lessons()
 {
-    return Timetable(QString());
+    return shownTimetable(QString());
 }
 
-QString ModelLessons()
+QString modelLessons()
 {
-    return ModelTimetable(QString());
+    return modelTimetable(QString());
 }
 
 // Letters first..first+count-1 of what seed 1 draws: the worked example's
 // two timetables one after the other.
-QString Letters(int first, int count)
+QString letters(int first, int count)
 {
     return QString(Worked1 + Worked2).remove(QLatin1Char(' ')).mid(first, count);
 }
 
-QString Spaces(int count)
+QString spaces(int count)
 {
     return QString(count, QLatin1Char(' '));
 }
@@ -84,7 +84,7 @@ void TestErrorInjection::init()
     m_run = std::make_unique<ProgramRun>();
     m_prompts.clear();
     m_answer = true;
-    Application->Exceptions().SetPrompt([this](const QString &, const QString &text) {
+    Application->Exceptions().setPrompt([this](const QString &, const QString &text) {
         m_prompts << text;
         return m_answer;
     });
@@ -108,20 +108,20 @@ void TestErrorInjection::handlerFailure_data()
     // The twelfth lesson (Tuesday, 4th period) cannot be stored: the lessons
     // before it are new, it and the ones after keep their old text. The next
     // generate goes on with the sequence after the 12 draws.
-    const QString generated = Letters(0, 11) + Spaces(29);
+    const QString generated = letters(0, 11) + spaces(29);
     QTest::newRow("generate, 12th lesson, OK")
         << "bstundenplan_leeren"
-        << "bstundenplan" << 12 << "Injected failure" << true << generated << Letters(12, 40);
+        << "bstundenplan" << 12 << "Injected failure" << true << generated << letters(12, 40);
     QTest::newRow("generate, 12th lesson, Cancel")
         << "bstundenplan_leeren"
         << "bstundenplan" << 12 << "Injected failure" << false << generated << QString();
-    const QString cleared = Spaces(11) + Letters(11, 29);
+    const QString cleared = spaces(11) + letters(11, 29);
     QTest::newRow("clear, 12th lesson, OK")
         << "bstundenplan"
-        << "bstundenplan_leeren" << 12 << "Injected failure." << true << cleared << Spaces(40);
+        << "bstundenplan_leeren" << 12 << "Injected failure." << true << cleared << spaces(40);
     QTest::newRow("clear, first lesson, Cancel")
         << "bstundenplan"
-        << "bstundenplan_leeren" << 1 << "Injected failure." << false << Letters(0, 40)
+        << "bstundenplan_leeren" << 1 << "Injected failure." << false << letters(0, 40)
         << QString();
 }
 
@@ -134,18 +134,18 @@ void TestErrorInjection::handlerFailure()
     QFETCH(bool, ok);
     QFETCH(QString, afterError);
     QFETCH(QString, afterNext);
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
     m_answer = ok;
-    RandomSource::Global().Seed(1);
-    Click(fstundenplan->findChild<QWidget *>(before));
+    RandomSource::global().seed(1);
+    clickOn(fstundenplan->findChild<QWidget *>(before));
     auto *button = fstundenplan->findChild<QWidget *>(command);
-    fstundenplan->tstundenplan->SetBeforeWrite(FailAtWrite(failAt, message));
-    Click(button);
+    fstundenplan->tstundenplan->SetBeforeWrite(failAtWrite(failAt, message));
+    clickOn(button);
 
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText(message)});
+    QCOMPARE(m_prompts, QStringList{ExceptionReporter::exceptionText(message)});
     // The model follows the cells.
-    QCOMPARE(Lessons(), afterError);
-    QCOMPARE(ModelLessons(), afterError);
+    QCOMPARE(lessons(), afterError);
+    QCOMPARE(modelLessons(), afterError);
 
     if (!ok) {
         QVERIFY(Application->Terminated());
@@ -156,9 +156,9 @@ void TestErrorInjection::handlerFailure()
     QVERIFY(!Application->Terminated());
     QVERIFY(fstundenplan->isVisible());
     // The next click works.
-    Click(button);
-    QCOMPARE(Lessons(), afterNext);
-    QCOMPARE(ModelLessons(), afterNext);
+    clickOn(button);
+    QCOMPARE(lessons(), afterNext);
+    QCOMPARE(modelLessons(), afterNext);
     QCOMPARE(m_prompts.size(), 1);
 }
 
@@ -178,7 +178,7 @@ void TestErrorInjection::creationOutOfMemory()
     Application->CreateForm(form);
     fstundenplan = form;
 
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::ExceptionText("Out of memory")});
+    QCOMPARE(m_prompts, QStringList{ExceptionReporter::exceptionText("Out of memory")});
     if (!ok) {
         // The run ends with 217 and the window is never shown.
         QVERIFY(Application->Terminated());
@@ -199,14 +199,14 @@ void TestErrorInjection::creationOutOfMemory()
     // Start-up goes on: the window is shown and works.
     grid->SetBeforeWrite(nullptr);
     bool shown = false;
-    const int exitCode = RunGuarded([&shown] {
+    const int exitCode = runGuarded([&shown] {
         shown = fstundenplan->isVisible();
         QTest::mouseClick(fstundenplan->bstundenplan, Qt::LeftButton);
         QTest::keyClick(fstundenplan->bstundenplan, Qt::Key_C);
     });
     QCOMPARE(exitCode, 0);
     QVERIFY(shown);
-    QVERIFY(QRegularExpression(QStringLiteral("^[A-J]{40}$")).match(Lessons()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^[A-J]{40}$")).match(lessons()).hasMatch());
 }
 
 QTEST_APPLESS_MAIN(TestErrorInjection)

@@ -49,11 +49,11 @@ void TestFontEdges::fontEdges()
 
     // A default font of that text height, before the window is built.
     m_run = std::make_unique<ProgramRun>();
-    const std::optional<QFont> font = FontWithTextHeight(textHeight);
+    const std::optional<QFont> font = fontWithTextHeight(textHeight);
     if (!font)
         QSKIP("no installed font has this text height");
     QApplication::setFont(*font);
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
     QCoreApplication::processEvents();
 
     TStringGrid *timetable = fstundenplan->tstundenplan;

@@ -26,7 +26,7 @@ struct Snapshot
     QByteArray stpl;
     QByteArray anzahl;
 
-    static Snapshot Take()
+    static Snapshot take()
     {
         Snapshot s;
         for (int r = 0; r < 9; ++r)
@@ -47,7 +47,7 @@ struct Snapshot
 
 // The name of the first header cell. Header cells belong to the grid's
 // accessible table, as all its cells do.
-QString HeaderText(const QList<QAccessibleInterface *> &headers)
+QString headerText(const QList<QAccessibleInterface *> &headers)
 {
     return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
 }
@@ -104,7 +104,7 @@ private slots:
     void closeRoutes();
 
 private:
-    void Focus(QWidget *w);
+    void giveFocus(QWidget *w);
 
     std::unique_ptr<ProgramRun> m_run;
 };
@@ -112,7 +112,7 @@ private:
 void TestMainWindow::init()
 {
     m_run = std::make_unique<ProgramRun>();
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
 }
 
 void TestMainWindow::cleanup()
@@ -152,23 +152,23 @@ void TestMainWindow::startState()
     QCOMPARE(stats->Cells(0, 0), QStringLiteral("Fächer"));
     QCOMPARE(stats->Cells(0, 1), QStringLiteral("Anzahl"));
     for (int n = 1; n <= Subjects; ++n) {
-        QCOMPARE(stats->Cells(n, 0), SubjectLetter(n));
+        QCOMPARE(stats->Cells(n, 0), subjectLetter(n));
         QCOMPARE(stats->Cells(n, 1), QString());
         QCOMPARE(ANZAHL[n], 0);
     }
 
     // Seeded from the tick count when the window was created.
-    const quint32 age = RandomSource::TickCount() - RandomSource::Global().SeedValue();
+    const quint32 age = RandomSource::tickCount() - RandomSource::global().seedValue();
     QVERIFY2(age < 60000u, qPrintable(QString::number(age)));
 }
 
 void TestMainWindow::statisticsClearAtStart()
 {
-    const Snapshot before = Snapshot::Take();
-    Click(fstundenplan->bstatistik_leeren);
-    QVERIFY(Snapshot::Take() == before);
-    Click(fstundenplan->bstatistik_leeren);
-    QVERIFY(Snapshot::Take() == before);
+    const Snapshot before = Snapshot::take();
+    clickOn(fstundenplan->bstatistik_leeren);
+    QVERIFY(Snapshot::take() == before);
+    clickOn(fstundenplan->bstatistik_leeren);
+    QVERIFY(Snapshot::take() == before);
 }
 
 void TestMainWindow::windowSettings()
@@ -184,7 +184,7 @@ void TestMainWindow::windowSettings()
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     for (int size : {16, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-    if (CompositorPlacesWindows())
+    if (compositorPlacesWindows())
         QSKIP("Wayland's compositor places the window and does not tell it where "
               "(wayland.xwayland-window checks the place under weston)");
     QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
@@ -400,34 +400,34 @@ void TestMainWindow::workedExample()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, between);
-    const Snapshot start = Snapshot::Take();
+    const Snapshot start = Snapshot::take();
     for (const QString &name : before)
-        Click(fstundenplan->findChild<QWidget *>(name));
-    RandomSource::Global().Seed(1);
+        clickOn(fstundenplan->findChild<QWidget *>(name));
+    RandomSource::global().seed(1);
     for (const QString &name : between)
-        Click(fstundenplan->findChild<QWidget *>(name));
+        clickOn(fstundenplan->findChild<QWidget *>(name));
     if (between.contains(QStringLiteral("bstundenplan_leeren"))) {
-        QCOMPARE(Timetable(), Blank);
-        QCOMPARE(ModelTimetable(), Blank);
+        QCOMPARE(shownTimetable(), Blank);
+        QCOMPARE(modelTimetable(), Blank);
     }
 
-    Click(fstundenplan->bstundenplan);
-    QCOMPARE(Timetable(), Worked1);
-    QCOMPARE(ModelTimetable(), Worked1);
+    clickOn(fstundenplan->bstundenplan);
+    QCOMPARE(shownTimetable(), Worked1);
+    QCOMPARE(modelTimetable(), Worked1);
     // The second click goes on with the same sequence.
-    Click(fstundenplan->bstundenplan);
-    QCOMPARE(Timetable(), Worked2);
-    QCOMPARE(ModelTimetable(), Worked2);
-    QCOMPARE(Snapshot::Take().statistics, start.statistics);
-    QCOMPARE(Snapshot::Take().anzahl, start.anzahl);
+    clickOn(fstundenplan->bstundenplan);
+    QCOMPARE(shownTimetable(), Worked2);
+    QCOMPARE(modelTimetable(), Worked2);
+    QCOMPARE(Snapshot::take().statistics, start.statistics);
+    QCOMPARE(Snapshot::take().anzahl, start.anzahl);
 }
 
 void TestMainWindow::everyLessonIsASubjectLetter()
 {
     // A seed of 0 works like any other.
-    RandomSource::Global().Seed(0);
+    RandomSource::global().seed(0);
     for (int click = 0; click < 50; ++click) {
-        Click(fstundenplan->bstundenplan);
+        clickOn(fstundenplan->bstundenplan);
         for (int d = 1; d <= Days; ++d)
             for (int p = 1; p <= Periods; ++p) {
                 const QString lesson = fstundenplan->tstundenplan->Cells(d, p);
@@ -461,11 +461,11 @@ void TestMainWindow::commandSequences()
     QFETCH(QStringList, buttons);
     QFETCH(QString, timetable);
     for (const QString &name : buttons)
-        Click(fstundenplan->findChild<QWidget *>(name));
+        clickOn(fstundenplan->findChild<QWidget *>(name));
 
     // The labels, the empty corner and the whole statistics panel are as the
     // set-up left them, whatever ran.
-    const Snapshot now = Snapshot::Take();
+    const Snapshot now = Snapshot::take();
     QCOMPARE(now.timetable.mid(0, 6), QStringList({"", "Mon", "Die", "Mit", "Don", "Fre"}));
     for (int p = 1; p <= Periods; ++p)
         QCOMPARE(now.timetable.at(p * 6), QStringLiteral("%1. Stunde").arg(p));
@@ -473,11 +473,11 @@ void TestMainWindow::commandSequences()
              QStringList({"Fächer", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
                           "Anzahl", "",  "",  "",  "",  "",  "",  "",  "",  "",  ""}));
     QCOMPARE(now.anzahl, QByteArray(10, '\0'));
-    QCOMPARE(ModelTimetable(), Timetable());
+    QCOMPARE(modelTimetable(), shownTimetable());
     if (timetable == QLatin1String("spaces"))
-        QCOMPARE(Timetable(), Blank);
+        QCOMPARE(shownTimetable(), Blank);
     else
-        QVERIFY(Filled());
+        QVERIFY(filled());
 }
 
 void TestMainWindow::statisticsClearResets()
@@ -486,14 +486,14 @@ void TestMainWindow::statisticsClearResets()
     ANZAHL[3] = 7;
     ANZAHL[10] = 255;
     fstundenplan->tstatistik->SetCells(4, 1, QStringLiteral("9"));
-    const QStringList timetable = Snapshot::Take().timetable;
-    const QByteArray stpl = Snapshot::Take().stpl;
-    Click(fstundenplan->bstatistik_leeren);
-    QCOMPARE(Snapshot::Take().anzahl, QByteArray(10, '\0'));
+    const QStringList timetable = Snapshot::take().timetable;
+    const QByteArray stpl = Snapshot::take().stpl;
+    clickOn(fstundenplan->bstatistik_leeren);
+    QCOMPARE(Snapshot::take().anzahl, QByteArray(10, '\0'));
     QCOMPARE(fstundenplan->tstatistik->Cells(4, 1), QString());
     QCOMPARE(fstundenplan->tstatistik->Cells(4, 0), QStringLiteral("D"));
-    QCOMPARE(Snapshot::Take().timetable, timetable);
-    QCOMPARE(Snapshot::Take().stpl, stpl);
+    QCOMPARE(Snapshot::take().timetable, timetable);
+    QCOMPARE(Snapshot::take().stpl, stpl);
 }
 
 void TestMainWindow::statistikChangesNothing_data()
@@ -512,13 +512,13 @@ void TestMainWindow::statistikChangesNothing()
     QFETCH(QStringList, before);
     QFETCH(int, clicks);
     for (const QString &name : before)
-        Click(fstundenplan->findChild<QWidget *>(name));
-    const Snapshot snapshot = Snapshot::Take();
-    const quint32 seed = RandomSource::Global().SeedValue();
+        clickOn(fstundenplan->findChild<QWidget *>(name));
+    const Snapshot snapshot = Snapshot::take();
+    const quint32 seed = RandomSource::global().seedValue();
     for (int i = 0; i < clicks; ++i)
-        Click(fstundenplan->bstatistik);
-    QVERIFY(Snapshot::Take() == snapshot);
-    QCOMPARE(RandomSource::Global().SeedValue(), seed);
+        clickOn(fstundenplan->bstatistik);
+    QVERIFY(Snapshot::take() == snapshot);
+    QCOMPARE(RandomSource::global().seedValue(), seed);
 }
 
 void TestMainWindow::paintsPerCommand_data()
@@ -563,10 +563,10 @@ void TestMainWindow::activationRepaintsNoGrid()
 {
     // With the focus on a button, deactivating and activating the window
     // changes nothing that the grids show.
-    if (CompositorPlacesWindows())
+    if (compositorPlacesWindows())
         QSKIP("on Wayland only the compositor moves the activation between windows; "
               "a program cannot activate a window of its own");
-    Focus(fstundenplan->bstatistik);
+    giveFocus(fstundenplan->bstatistik);
     QWidget other;
     other.setGeometry(10, 10, 100, 100);
     PaintCounter grids;
@@ -578,16 +578,16 @@ void TestMainWindow::activationRepaintsNoGrid()
     }
     other.show();
     other.activateWindow();
-    QVERIFY(WaitForActiveWindow(&other));
+    QVERIFY(waitForActiveWindow(&other));
     QTest::qWait(50);
     fstundenplan->activateWindow();
-    QVERIFY(WaitForActiveWindow(fstundenplan));
+    QVERIFY(waitForActiveWindow(fstundenplan));
     QTest::qWait(50);
     QCOMPARE(grids.paints, 0);
     QCOMPARE(QApplication::focusWidget(), fstundenplan->bstatistik);
 }
 
-void TestMainWindow::Focus(QWidget *w)
+void TestMainWindow::giveFocus(QWidget *w)
 {
     w->setFocus(Qt::OtherFocusReason);
     QVERIFY(w->hasFocus());
@@ -607,7 +607,7 @@ void TestMainWindow::tabOrder()
                                  fstundenplan->bstundenplan,        fstundenplan->bstatistik,
                                  fstundenplan->bstundenplan_leeren, fstundenplan->bstatistik_leeren,
                                  fstundenplan->tstatistik};
-    Focus(fstundenplan->tstundenplan);
+    giveFocus(fstundenplan->tstundenplan);
     for (int i = 1; i <= 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order.at(i % 7));
@@ -639,7 +639,7 @@ void TestMainWindow::arrowKeysOnButtons()
     QFETCH(int, key);
     QFETCH(QString, to);
     auto *start = fstundenplan->findChild<QWidget *>(from);
-    Focus(start);
+    giveFocus(start);
     QTest::keyClick(start, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
 }
@@ -654,14 +654,14 @@ void TestMainWindow::enterOnButtonRunsItsCommand_data()
 void TestMainWindow::enterOnButtonRunsItsCommand()
 {
     QFETCH(int, key);
-    Click(fstundenplan->bstundenplan);
-    Focus(fstundenplan->bstundenplan_leeren);
+    clickOn(fstundenplan->bstundenplan);
+    giveFocus(fstundenplan->bstundenplan_leeren);
     QTest::keyClick(fstundenplan->bstundenplan_leeren, Qt::Key(key));
-    QCOMPARE(Timetable(), Blank);
-    Focus(fstundenplan->bstundenplan);
+    QCOMPARE(shownTimetable(), Blank);
+    giveFocus(fstundenplan->bstundenplan);
     QTest::keyClick(fstundenplan->bstundenplan, Qt::Key(key));
-    QVERIFY(Filled());
-    QCOMPARE(ModelTimetable(), Timetable());
+    QVERIFY(filled());
+    QCOMPARE(modelTimetable(), shownTimetable());
 }
 
 void TestMainWindow::keysThatChangeNothing_data()
@@ -696,16 +696,16 @@ void TestMainWindow::keysThatChangeNothing()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    Click(fstundenplan->bstundenplan);
+    clickOn(fstundenplan->bstundenplan);
     QGuiApplication::clipboard()->setText(QStringLiteral("Q"));
     auto *target = fstundenplan->findChild<QWidget *>(focus);
-    Focus(target);
+    giveFocus(target);
     QSignalSpy terminating(Application, &TApplication::Terminating);
-    const Snapshot before = Snapshot::Take();
+    const Snapshot before = Snapshot::take();
 
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QVERIFY(Snapshot::Take() == before);
+    QVERIFY(Snapshot::take() == before);
     // Only Ctrl+C writes to the clipboard: Ctrl+X cuts nothing and copies
     // nothing, Ctrl+V pastes nothing, and no other key touches it.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Q"));
@@ -716,8 +716,8 @@ void TestMainWindow::keysThatChangeNothing()
 
 void TestMainWindow::copySelectedLessons()
 {
-    RandomSource::Global().Seed(1);
-    Click(fstundenplan->bstundenplan);
+    RandomSource::global().seed(1);
+    clickOn(fstundenplan->bstundenplan);
     TStringGrid *grid = fstundenplan->tstundenplan;
     const QRect monday = grid->visualRect(grid->model()->index(0, 0));
     const QRect tuesday = grid->visualRect(grid->model()->index(0, 1));
@@ -770,8 +770,8 @@ void TestMainWindow::accessibility()
     QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
              QStringList{"Alt+C"});
 
-    RandomSource::Global().Seed(1);
-    Click(fstundenplan->bstundenplan);
+    RandomSource::global().seed(1);
+    clickOn(fstundenplan->bstundenplan);
     QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(fstundenplan->tstundenplan);
     QAccessibleTableInterface *table = grid->tableInterface();
     QVERIFY(table);
@@ -781,8 +781,8 @@ void TestMainWindow::accessibility()
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("J"));
     QAccessibleTableCellInterface *tableCell = cell->tableCellInterface();
-    QCOMPARE(HeaderText(tableCell->columnHeaderCells()), QStringLiteral("Mit"));
-    QCOMPARE(HeaderText(tableCell->rowHeaderCells()), QStringLiteral("2. Stunde"));
+    QCOMPARE(headerText(tableCell->columnHeaderCells()), QStringLiteral("Mit"));
+    QCOMPARE(headerText(tableCell->rowHeaderCells()), QStringLiteral("2. Stunde"));
 }
 
 void TestMainWindow::closeRoutes_data()
@@ -813,18 +813,18 @@ void TestMainWindow::closeRoutes()
     QFETCH(CloseRoute, route);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    Click(fstundenplan->bstundenplan);
+    clickOn(fstundenplan->bstundenplan);
     auto *target = fstundenplan->findChild<QWidget *>(focus);
-    Focus(target);
+    giveFocus(target);
     QSignalSpy terminating(Application, &TApplication::Terminating);
-    const Snapshot before = Snapshot::Take();
+    const Snapshot before = Snapshot::take();
 
     switch (route) {
     case CloseRoute::Key:
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         break;
     case CloseRoute::Mouse:
-        Click(fstundenplan->BitBtn1);
+        clickOn(fstundenplan->BitBtn1);
         break;
     case CloseRoute::CloseBox:
         fstundenplan->close();
@@ -834,7 +834,7 @@ void TestMainWindow::closeRoutes()
     QCOMPARE(terminating.count(), 1);
     QCOMPARE(Application->ExitCode(), 0);
     // Closing runs no handler of the program and destroys nothing yet.
-    QVERIFY(Snapshot::Take() == before);
+    QVERIFY(Snapshot::take() == before);
     QVERIFY(fstundenplan);
     QCOMPARE(Application->MainForm(), fstundenplan);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsCloseButton(const QWidget *w)
+bool isCloseButton(const QWidget *w)
 {
     return w && (w == fstundenplan->BitBtn1 || fstundenplan->BitBtn1->isAncestorOf(w));
 }
@@ -25,49 +25,49 @@ public:
     QString lastEvent;
 
     // Sends one event; returns false when none fitted this time.
-    bool Step()
+    bool step()
     {
-        const int kind = Pick(100);
+        const int kind = pick(100);
         if (kind < 50)
-            return Key();
+            return key();
         if (kind < 90)
-            return Mouse();
-        const QSize size(1 + Pick(2000), 1 + Pick(2000));
+            return mouse();
+        const QSize size(1 + pick(2000), 1 + pick(2000));
         lastEvent = QStringLiteral("resize to %1x%2").arg(size.width()).arg(size.height());
         fstundenplan->resize(size);
         return true;
     }
 
     // Returns what is wrong with the window's state, or an empty string.
-    QString Check()
+    QString check()
     {
         ++checks;
-        return m_invariants.Check();
+        return m_invariants.check();
     }
 
 private:
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
-    bool Key()
+    bool key()
     {
         QWidget *target = QApplication::focusWidget();
         if (!target)
             target = fstundenplan;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        const int kind = Pick(10);
+        const int kind = pick(10);
         if (kind < 4) { // a letter, with or without Shift or Alt
-            const int letter = Pick(26);
+            const int letter = pick(26);
             key = Qt::Key(Qt::Key_A + letter);
             modifiers = QList<Qt::KeyboardModifiers>{Qt::NoModifier, Qt::ShiftModifier,
-                                                     Qt::AltModifier}[Pick(3)];
+                                                     Qt::AltModifier}[pick(3)];
             if (key == Qt::Key_C && !m_mayClose)
                 return false;
         } else if (kind < 5) {
-            key = Qt::Key(Qt::Key_0 + Pick(10));
+            key = Qt::Key(Qt::Key_0 + pick(10));
         } else if (kind < 6) {
             static const QList<Qt::Key> copyKeys{Qt::Key_C, Qt::Key_V, Qt::Key_X};
-            key = copyKeys[Pick(3)];
+            key = copyKeys[pick(3)];
             modifiers = Qt::ControlModifier;
         } else {
             static const QList<Qt::Key> keys{
@@ -75,14 +75,14 @@ private:
                 Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Return,    Qt::Key_Enter,
                 Qt::Key_Escape, Qt::Key_Delete,  Qt::Key_Backspace, Qt::Key_Space,
                 Qt::Key_Home,   Qt::Key_End,     Qt::Key_PageUp,    Qt::Key_PageDown};
-            key = keys[Pick(keys.size())];
+            key = keys[pick(keys.size())];
             if (key == Qt::Key_Backtab)
                 modifiers = Qt::ShiftModifier;
-            else if (Pick(4) == 0)
+            else if (pick(4) == 0)
                 modifiers = Qt::ShiftModifier;
             const bool clicks =
                 key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-            if (clicks && IsCloseButton(target) && !m_mayClose)
+            if (clicks && isCloseButton(target) && !m_mayClose)
                 return false;
         }
         lastEvent = QStringLiteral("key %1 on %2")
@@ -92,19 +92,19 @@ private:
         return true;
     }
 
-    bool Mouse()
+    bool mouse()
     {
         const QSize size = fstundenplan->size();
-        const QPoint from(Pick(qMax(1, size.width())), Pick(qMax(1, size.height())));
+        const QPoint from(pick(qMax(1, size.width())), pick(qMax(1, size.height())));
         const QPoint to =
-            Pick(2) ? from : QPoint(Pick(qMax(1, size.width())), Pick(qMax(1, size.height())));
+            pick(2) ? from : QPoint(pick(qMax(1, size.width())), pick(qMax(1, size.height())));
         QWidget *target = fstundenplan->childAt(from);
         if (!target)
             target = fstundenplan;
-        if (IsCloseButton(target) && !m_mayClose)
+        if (isCloseButton(target) && !m_mayClose)
             return false;
-        const Qt::MouseButton button = Pick(5) == 0 ? Qt::RightButton : Qt::LeftButton;
-        const Qt::KeyboardModifiers modifiers = Pick(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        const Qt::MouseButton button = pick(5) == 0 ? Qt::RightButton : Qt::LeftButton;
+        const Qt::KeyboardModifiers modifiers = pick(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
         lastEvent = QStringLiteral("mouse from (%1,%2) to (%3,%4) on %5")
                         .arg(from.x())
                         .arg(from.y())
@@ -155,22 +155,22 @@ void TestRandomInput::cleanup()
 
 void TestRandomInput::randomEvents()
 {
-    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_INPUT_SEED");
-    const int wanted = CountFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 100000);
+    const quint32 seed = seedFromEnvironment("STUNDENPLAN_INPUT_SEED");
+    const int wanted = countFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 100000);
     qInfo("[figures] random input: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)", seed, seed);
     fstundenplan->show();
-    QVERIFY(WaitForActiveWindow(fstundenplan));
+    QVERIFY(waitForActiveWindow(fstundenplan));
 
     Driver driver(seed, false);
-    QString error = driver.Check();
+    QString error = driver.check();
     QVERIFY2(error.isEmpty(),
              qPrintable(QStringLiteral("seed %1, before any event: %2").arg(seed).arg(error)));
     while (driver.events < wanted) {
-        if (!driver.Step())
+        if (!driver.step())
             continue;
         ++driver.events;
         QCoreApplication::processEvents();
-        error = driver.Check();
+        error = driver.check();
         if (!error.isEmpty())
             QFAIL(qPrintable(QStringLiteral("seed %1, event %2 (%3): %4")
                                  .arg(seed)
@@ -183,18 +183,18 @@ void TestRandomInput::randomEvents()
 
 void TestRandomInput::randomEventsUntilClosed()
 {
-    const quint32 seed = SeedFromEnvironment("STUNDENPLAN_INPUT_SEED");
-    const int most = CountFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 20000);
+    const quint32 seed = seedFromEnvironment("STUNDENPLAN_INPUT_SEED");
+    const int most = countFromEnvironment("STUNDENPLAN_INPUT_EVENTS", 20000);
     qInfo("[figures] random input with close: seed %u (replay with STUNDENPLAN_INPUT_SEED=%u)",
           seed, seed);
     Driver driver(seed, true);
     QString error;
     bool closedByInput = false;
     // The events arrive while the program's own event loop runs.
-    const int exitCode = RunGuarded(
+    const int exitCode = runGuarded(
         [&] {
             while (driver.events < most && error.isEmpty()) {
-                if (!driver.Step())
+                if (!driver.step())
                     continue;
                 ++driver.events;
                 if (Application->Terminated()) {
@@ -202,7 +202,7 @@ void TestRandomInput::randomEventsUntilClosed()
                     return;
                 }
                 QCoreApplication::processEvents();
-                error = driver.Check();
+                error = driver.check();
             }
             // The close key ends any run that the random events did not end.
             QTest::keyClick(fstundenplan, Qt::Key_C);

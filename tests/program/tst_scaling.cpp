@@ -30,10 +30,10 @@ struct Layout
     QList<int> rowHeights; // of the timetable and the statistics grid
 };
 
-Layout LayoutOfWindow()
+Layout layoutOfWindow()
 {
     Layout layout;
-    for (QWidget *control : Controls())
+    for (QWidget *control : windowControls())
         layout.controls << control->geometry();
     for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik})
         layout.rowHeights << grid->DefaultRowHeight();
@@ -41,7 +41,7 @@ Layout LayoutOfWindow()
 }
 
 // The texts of the window that show whole, and those cut off.
-QStringList TextsShownWhole()
+QStringList textsShownWhole()
 {
     QStringList whole;
     const QList<QAbstractButton *> buttons{
@@ -68,19 +68,19 @@ QStringList TextsShownWhole()
     return whole;
 }
 
-bool IsGridLine(QRgb pixel)
+bool isGridLine(QRgb pixel)
 {
     return pixel == qRgb(192, 192, 192);
 }
 
 // The runs of grid line colour along a line of pixels, as [start, end).
-QList<QPair<int, int>> LineRuns(const QImage &image, QPoint from, QPoint step, int length)
+QList<QPair<int, int>> lineRuns(const QImage &image, QPoint from, QPoint step, int length)
 {
     QList<QPair<int, int>> runs;
     int start = -1;
     for (int i = 0; i <= length; ++i) {
         const QPoint at = from + step * i;
-        const bool line = i < length && IsGridLine(image.pixel(at));
+        const bool line = i < length && isGridLine(image.pixel(at));
         if (line && start < 0)
             start = i;
         if (!line && start >= 0) {
@@ -93,7 +93,7 @@ QList<QPair<int, int>> LineRuns(const QImage &image, QPoint from, QPoint step, i
 
 // The close image of side pixels as the resources store it: raw RGBA bytes,
 // straight alpha. A null image when there is none of that size.
-QImage StoredCloseImage(int side)
+QImage storedCloseImage(int side)
 {
     QFile file(QStringLiteral(":/icons/close-%1.rgba").arg(side));
     if (!file.open(QIODevice::ReadOnly))
@@ -108,7 +108,7 @@ QImage StoredCloseImage(int side)
 
 // Whether pixel is the stored pixel laid over the one under it, give or
 // take the rounding of the blend.
-bool Blends(QRgb pixel, QRgb stored, QRgb under)
+bool blends(QRgb pixel, QRgb stored, QRgb under)
 {
     const int alpha = qAlpha(stored);
     const auto channel = [alpha](int s, int u) { return (s * alpha + u * (255 - alpha)) / 255.0; };
@@ -121,11 +121,11 @@ bool Blends(QRgb pixel, QRgb stored, QRgb under)
 // scale, or an empty string: somewhere on the button, pixel for pixel, the
 // stored image of the screen's size must show, not one of another size
 // stretched to it.
-QString CloseImageError(qreal factor)
+QString closeImageError(qreal factor)
 {
     TBitBtn *button = fstundenplan->BitBtn1;
     const int side = qRound(16 * factor);
-    const QImage stored = StoredCloseImage(side);
+    const QImage stored = storedCloseImage(side);
     if (stored.isNull())
         return QStringLiteral("no stored close image of %1 pixels").arg(side);
     const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -144,7 +144,7 @@ QString CloseImageError(qreal factor)
             bool match = true;
             for (int y = 0; y < side && match; ++y)
                 for (int x = 0; x < side && match; ++x)
-                    match = Blends(drawn.pixel(left + x, top + y), stored.pixel(x, y),
+                    match = blends(drawn.pixel(left + x, top + y), stored.pixel(x, y),
                                    under.pixel(left + x, top + y));
             if (match)
                 return {};
@@ -166,10 +166,10 @@ private slots:
     void gridLines();
 
 private:
-    void Factors();
+    void factors();
 };
 
-void TestScaling::Factors()
+void TestScaling::factors()
 {
     QTest::addColumn<qreal>("factor");
     QTest::newRow("125 %") << 1.25;
@@ -180,7 +180,7 @@ void TestScaling::Factors()
 
 void TestScaling::window_data()
 {
-    Factors();
+    factors();
 }
 
 void TestScaling::window()
@@ -190,21 +190,21 @@ void TestScaling::window()
     QStringList wholeUnscaled;
     {
         const ScaledRun run(1.0);
-        QVERIFY(ShowMainWindow());
-        unscaled = LayoutOfWindow();
-        wholeUnscaled = TextsShownWhole();
+        QVERIFY(showMainWindow());
+        unscaled = layoutOfWindow();
+        wholeUnscaled = textsShownWhole();
     }
     const ScaledRun run(factor);
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
     QCOMPARE(fstundenplan->devicePixelRatioF(), factor);
 
     // In logical pixels every control stays where the description puts it,
     // so on the screen all of them grow by the factor, the fonts (and the
     // rows, which follow the text height) with them, once.
-    const Layout scaled = LayoutOfWindow();
+    const Layout scaled = layoutOfWindow();
     QCOMPARE(fstundenplan->size(), QSize(446, 515));
     QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
-    const QList<QWidget *> controls = Controls();
+    const QList<QWidget *> controls = windowControls();
     for (int i = 0; i < controls.size(); ++i) {
         const QRect before = unscaled.controls.at(i);
         const QRect now = scaled.controls.at(i);
@@ -238,11 +238,11 @@ void TestScaling::window()
     }
     // What shows whole at 100 % shows whole; "Fächer" and "Anzahl" are cut
     // as they are at 100 %.
-    QCOMPARE(TextsShownWhole(), wholeUnscaled);
+    QCOMPARE(textsShownWhole(), wholeUnscaled);
     QVERIFY(!wholeUnscaled.contains(QStringLiteral("Fächer")));
 
     // The close image is the stored one of the screen's own size, unstretched.
-    const QString closeImage = CloseImageError(factor);
+    const QString closeImage = closeImageError(factor);
     QVERIFY2(closeImage.isEmpty(), qPrintable(closeImage));
     // The window is drawn at the screen's resolution.
     const QImage shown = fstundenplan->grab().toImage();
@@ -251,14 +251,14 @@ void TestScaling::window()
 
 void TestScaling::gridLines_data()
 {
-    Factors();
+    factors();
 }
 
 void TestScaling::gridLines()
 {
     QFETCH(qreal, factor);
     const ScaledRun run(factor);
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
     fstundenplan->bstundenplan->click();
     const QImage image = fstundenplan->grab().toImage();
     const int width = qMax(1, qRound(factor));
@@ -278,9 +278,9 @@ void TestScaling::gridLines()
         const int rowTop = qRound((inside.top() + grid->DefaultRowHeight() + 2) * factor);
         const int colLeft = qRound((inside.left() + grid->DefaultColWidth() + 1.5) * factor);
         const auto across =
-            LineRuns(image, QPoint(device.left(), rowTop), QPoint(1, 0), device.width());
+            lineRuns(image, QPoint(device.left(), rowTop), QPoint(1, 0), device.width());
         const auto down =
-            LineRuns(image, QPoint(colLeft, device.top()), QPoint(0, 1), device.height());
+            lineRuns(image, QPoint(colLeft, device.top()), QPoint(0, 1), device.height());
         QCOMPARE(across.size(), grid->ColCount());
         QCOMPARE(down.size(), grid->RowCount());
         for (const auto &run : across + down)
@@ -296,12 +296,12 @@ void TestScaling::gridLines()
         const int columnLine = device.left() + across.first().first;
         for (int y = device.top(); y < device.top() + down.last().second; ++y)
             QVERIFY2(
-                IsGridLine(image.pixel(columnLine, y)),
+                isGridLine(image.pixel(columnLine, y)),
                 qPrintable(QStringLiteral("%1: a seam at %2,%3").arg(name).arg(columnLine).arg(y)));
         const int rowLine = device.top() + down.first().first;
         for (int x = device.left(); x < device.left() + across.last().second; ++x)
             QVERIFY2(
-                IsGridLine(image.pixel(x, rowLine)),
+                isGridLine(image.pixel(x, rowLine)),
                 qPrintable(QStringLiteral("%1: a seam at %2,%3").arg(name).arg(x).arg(rowLine)));
     }
 }

@@ -23,7 +23,7 @@ struct Resource
 
 // Reads the entries of a .res file: each a header with type and name (a
 // number after 0xFFFF, or a UTF-16 string), then the data, DWORD-aligned.
-QList<Resource> ReadRes(const QByteArray &file)
+QList<Resource> readRes(const QByteArray &file)
 {
     QList<Resource> entries;
     auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(file.constData() + at); };
@@ -58,7 +58,7 @@ QList<Resource> ReadRes(const QByteArray &file)
     return entries;
 }
 
-QByteArray ReadFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -72,10 +72,10 @@ struct Icon
 };
 
 // The expected contents: the words after KIND on each of its lines.
-QList<QStringList> Expected(const QString &kind)
+QList<QStringList> expectedWords(const QString &kind)
 {
     QList<QStringList> lines;
-    const QString text = QString::fromUtf8(ReadFile(QStringLiteral(STUNDENPLAN_RES_EXPECTED)));
+    const QString text = QString::fromUtf8(readFile(QStringLiteral(STUNDENPLAN_RES_EXPECTED)));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!words.isEmpty() && words.takeFirst() == kind)
@@ -103,10 +103,10 @@ private:
 
 void TestWinResources::initTestCase()
 {
-    const QByteArray res = ReadFile(QStringLiteral(STUNDENPLAN_RES));
+    const QByteArray res = readFile(QStringLiteral(STUNDENPLAN_RES));
     QVERIFY2(!res.isEmpty(), STUNDENPLAN_RES);
-    m_entries = ReadRes(res);
-    for (const QStringList &words : Expected(QStringLiteral("icon"))) {
+    m_entries = readRes(res);
+    for (const QStringList &words : expectedWords(QStringLiteral("icon"))) {
         QCOMPARE(words.size(), 3);
         m_icons << Icon{words[0].toInt(), words[1].toInt(), words[2] == QLatin1String("png")};
     }
@@ -120,7 +120,7 @@ void TestWinResources::onlyIconsAndManifest()
         kinds << QStringLiteral("%1:%2").arg(r.type.toString(), r.name.toString());
     kinds.sort();
     QStringList expected;
-    for (const QStringList &words : Expected(QStringLiteral("resource")))
+    for (const QStringList &words : expectedWords(QStringLiteral("resource")))
         expected << words.join(QLatin1Char(':'));
     expected.sort();
     QVERIFY(!expected.isEmpty());
@@ -174,7 +174,7 @@ void TestWinResources::manifest()
     for (const Resource &r : m_entries)
         if (r.type.toInt() == RT_MANIFEST && r.name.toInt() == 1)
             manifest = r.data;
-    QCOMPARE(manifest, ReadFile(QStringLiteral(STUNDENPLAN_MANIFEST)));
+    QCOMPARE(manifest, readFile(QStringLiteral(STUNDENPLAN_MANIFEST)));
 
     // Every element with the attributes that matter, and nothing else (no
     // DPI awareness in particular).
@@ -197,7 +197,7 @@ void TestWinResources::manifest()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QStringList expected;
-    for (const QStringList &words : Expected(QStringLiteral("manifest")))
+    for (const QStringList &words : expectedWords(QStringLiteral("manifest")))
         expected << words.join(QLatin1Char(' '));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(elements, expected);

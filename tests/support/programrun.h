@@ -6,6 +6,7 @@
 #include "base/randomsource.h"
 #include "program/ustundenplan.h"
 #include "toolkit/application.h"
+#include "toolkit/formloader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@
 
 // Whether the compositor places the windows (Wayland): there a window cannot
 // learn where it is, nor can the program activate one.
-inline bool CompositorPlacesWindows()
+inline bool compositorPlacesWindows()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
@@ -64,7 +65,7 @@ public:
         // of showing it. So the windows go first, and the compositor's
         // answers (the focus leaving, the last frames) come in before Qt's
         // connection ends. This makes the hang rare, not impossible.
-        if (CompositorPlacesWindows()) {
+        if (compositorPlacesWindows()) {
             for (QWidget *window : QApplication::topLevelWidgets())
                 window->hide();
             [[maybe_unused]] const bool left =
@@ -87,7 +88,7 @@ private:
 // itself (Wayland, where the compositor gives the focus) and waits there
 // only for the window to show; this one waits for the focus everywhere.
 // After another window went away, the activation may come before the focus.
-inline bool WaitForActiveWindow(QWidget *window, int timeout = 5000)
+inline bool waitForActiveWindow(QWidget *window, int timeout = 5000)
 {
     const auto active = [window] {
         return window->isActiveWindow() &&
@@ -98,13 +99,13 @@ inline bool WaitForActiveWindow(QWidget *window, int timeout = 5000)
 
 // Builds the window as start-up does and shows it; false when it did not
 // become the active window.
-inline bool ShowMainWindow()
+inline bool showMainWindow()
 {
     Application->CreateForm(fstundenplan);
     if (!fstundenplan)
         return false;
     fstundenplan->show();
-    return WaitForActiveWindow(fstundenplan);
+    return waitForActiveWindow(fstundenplan);
 }
 
 // Ends every running event loop and dialog as soon as a check of the test
@@ -133,7 +134,7 @@ public:
         m_timer.start(20);
     }
     // Starts the time limit; until then only a failed check ends the loop.
-    void Arm() { m_clock.start(); }
+    void arm() { m_clock.start(); }
 
 private:
     QTimer m_timer;
@@ -143,19 +144,19 @@ private:
 // Runs the program's event loop (Application->Run) with steps as its first
 // event; returns Run's exit code. Once steps are done, the loop must end
 // within seconds; context goes into the failure message if it does not.
-inline int RunGuarded(const std::function<void()> &steps, const QString &context = QString())
+inline int runGuarded(const std::function<void()> &steps, const QString &context = QString())
 {
     LoopGuard guard(std::chrono::seconds(10), context);
     QTimer::singleShot(0, Application, [&] {
         steps();
-        guard.Arm();
+        guard.arm();
     });
     return Application->Run();
 }
 
 // The seed of a random test: the value of the environment variable name, to
 // replay a run, or a new one.
-inline quint32 SeedFromEnvironment(const char *name)
+inline quint32 seedFromEnvironment(const char *name)
 {
     bool ok = false;
     const quint32 seed = qEnvironmentVariable(name).toUInt(&ok);
@@ -163,14 +164,14 @@ inline quint32 SeedFromEnvironment(const char *name)
 }
 
 // A positive count from the environment variable name, or fallback.
-inline int CountFromEnvironment(const char *name, int fallback)
+inline int countFromEnvironment(const char *name, int fallback)
 {
     bool ok = false;
     const int count = qEnvironmentVariableIntValue(name, &ok);
     return ok && count > 0 ? count : fallback;
 }
 
-inline void Click(QWidget *button)
+inline void clickOn(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
 }
@@ -179,13 +180,13 @@ const QStringList DayLabels{"Mon", "Die", "Mit", "Don", "Fre"};
 
 // The worked example: the timetables that the first and the second
 // "Stundenplan erzeugen" after seeding with 1 show, day by day, in the form
-// of Timetable().
+// of shownTimetable().
 const QString Worked1 = QStringLiteral("EJHJABDJ BCADBDDG DJFIEDGF CEICAFGJ EEFEBJBH");
 const QString Worked2 = QStringLiteral("IHJIDAGF IIIIAIAC BAIGAFEG JEFBGCDB GHIEAAHG");
 
 // The 40 lessons, day by day, each day's periods from top to bottom, with
 // daySeparator between the days.
-inline QString Timetable(const QString &daySeparator = QStringLiteral(" "))
+inline QString shownTimetable(const QString &daySeparator = QStringLiteral(" "))
 {
     QStringList days;
     for (int d = 1; d <= Days; ++d) {
@@ -198,7 +199,7 @@ inline QString Timetable(const QString &daySeparator = QStringLiteral(" "))
 }
 
 // STPL in the same order and form.
-inline QString ModelTimetable(const QString &daySeparator = QStringLiteral(" "))
+inline QString modelTimetable(const QString &daySeparator = QStringLiteral(" "))
 {
     QStringList days;
     for (int d = 1; d <= Days; ++d) {
@@ -211,14 +212,14 @@ inline QString ModelTimetable(const QString &daySeparator = QStringLiteral(" "))
 }
 
 // Every lesson holds one subject letter.
-inline bool Filled()
+inline bool filled()
 {
     static const QRegularExpression letters(QStringLiteral("^([A-J]{8} ){4}[A-J]{8}$"));
-    return letters.match(Timetable()).hasMatch();
+    return letters.match(shownTimetable()).hasMatch();
 }
 
 // The window's eight controls, in the window class's field order.
-inline QList<QWidget *> Controls()
+inline QList<QWidget *> windowControls()
 {
     return {fstundenplan->BitBtn1,           fstundenplan->bstundenplan,
             fstundenplan->bstatistik,        fstundenplan->bstundenplan_leeren,
@@ -228,7 +229,7 @@ inline QList<QWidget *> Controls()
 
 // What is wrong with the labels and the statistics panel, which no command
 // changes: an empty string when they are as the set-up wrote them.
-inline QString LabelsAndStatisticsError()
+inline QString labelsAndStatisticsError()
 {
     TStringGrid *t = fstundenplan->tstundenplan;
     if (!t->Cells(0, 0).isEmpty())
@@ -244,7 +245,7 @@ inline QString LabelsAndStatisticsError()
     if (s->Cells(0, 0) != QStringLiteral("Fächer") || s->Cells(0, 1) != QStringLiteral("Anzahl"))
         return QStringLiteral("a statistics caption changed");
     for (int n = 1; n <= Subjects; ++n) {
-        if (s->Cells(n, 0) != SubjectLetter(n))
+        if (s->Cells(n, 0) != subjectLetter(n))
             return QStringLiteral("subject letter %1 reads '%2'").arg(n).arg(s->Cells(n, 0));
         if (!s->Cells(n, 1).isEmpty())
             return QStringLiteral("count cell %1 holds '%2'").arg(n).arg(s->Cells(n, 1));
@@ -256,7 +257,7 @@ inline QString LabelsAndStatisticsError()
 
 // What is wrong with the lessons: all 40 are never written, blanked or
 // filled with subject letters, and STPL follows them.
-inline QString LessonsError()
+inline QString lessonsError()
 {
     QChar condition;
     for (int d = 1; d <= Days; ++d) {
@@ -297,21 +298,21 @@ public:
     WindowInvariants()
     {
         fstundenplan->ensurePolished();
-        for (QWidget *control : Controls())
+        for (QWidget *control : windowControls())
             m_geometries << control->geometry();
     }
 
     // What is wrong with the window's state, or an empty string.
-    QString Check() const
+    QString check() const
     {
         if (!fstundenplan->isVisible() || Application->Terminated())
             return QStringLiteral("the window is closed");
-        const QList<QWidget *> controls = Controls();
+        const QList<QWidget *> controls = windowControls();
         for (int i = 0; i < controls.size(); ++i)
             if (controls.at(i)->geometry() != m_geometries.at(i))
                 return controls.at(i)->objectName() + QStringLiteral(" moved or changed size");
-        const QString labels = LabelsAndStatisticsError();
-        return labels.isEmpty() ? LessonsError() : labels;
+        const QString labels = labelsAndStatisticsError();
+        return labels.isEmpty() ? lessonsError() : labels;
     }
 
 private:

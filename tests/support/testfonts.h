@@ -9,7 +9,7 @@
 
 // A font whose text height is exactly textHeight pixels: of the default
 // family if it has one, else of any installed family.
-inline std::optional<QFont> FontWithTextHeight(int textHeight)
+inline std::optional<QFont> fontWithTextHeight(int textHeight)
 {
     QFont font = QApplication::font();
     for (const QString &family : QStringList{font.family()} + QFontDatabase::families()) {

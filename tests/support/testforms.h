@@ -37,7 +37,7 @@ public:
         controlsAtCreate = bgo && tgrid;
         visibleAtCreate = isVisible();
         tgrid->SetCells(0, 0, QStringLiteral("before"));
-        FailIfAsked();
+        failIfAsked();
         tgrid->SetCells(1, 0, QStringLiteral("after"));
     }
     Q_INVOKABLE void bgoClick(QObject *Sender)
@@ -45,12 +45,12 @@ public:
         ++clicks;
         lastSender = Sender;
         tgrid->SetCells(1, 1, QString::number(clicks));
-        FailIfAsked();
+        failIfAsked();
         tgrid->SetCells(2, 1, QString::number(clicks));
     }
 
 private:
-    static void FailIfAsked()
+    static void failIfAsked()
     {
         if (failWith.isEmpty())
             return;

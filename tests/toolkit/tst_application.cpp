@@ -18,9 +18,9 @@ struct PromptRecorder
     bool answer = true;
     bool throws = false;
 
-    void Install()
+    void install()
     {
-        Application->Exceptions().SetPrompt([this](const QString &caption, const QString &text) {
+        Application->Exceptions().setPrompt([this](const QString &caption, const QString &text) {
             captions << caption;
             texts << text;
             if (throws)
@@ -81,7 +81,7 @@ void TestApplication::init()
     TTestForm::failWith.clear();
     TTestForm::clicks = 0;
     m_prompt = PromptRecorder();
-    m_prompt.Install();
+    m_prompt.install();
     m_form = nullptr;
 }
 
@@ -113,7 +113,7 @@ void TestApplication::exceptionText()
 {
     QFETCH(QString, message);
     QFETCH(QString, expected);
-    QCOMPARE(ExceptionReporter::ExceptionText(message), expected);
+    QCOMPARE(ExceptionReporter::exceptionText(message), expected);
 }
 
 void TestApplication::titleIsExecutableName()
@@ -137,14 +137,14 @@ void TestApplication::errorDialog()
 {
     QFETCH(QString, answer);
     QFETCH(bool, ok);
-    const QString text = ExceptionReporter::ExceptionText(QStringLiteral("Boom"));
+    const QString text = ExceptionReporter::exceptionText(QStringLiteral("Boom"));
     QMessageBox *seen = nullptr;
     QString copied;
     LoopGuard guard;
-    guard.Arm();
+    guard.arm();
     QTimer::singleShot(0, this, [&] {
         seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!seen || !WaitForActiveWindow(seen))
+        if (!seen || !waitForActiveWindow(seen))
             return;
         QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
         QCOMPARE(seen->icon(), QMessageBox::Critical);
@@ -164,7 +164,7 @@ void TestApplication::errorDialog()
         else
             seen->close();
     });
-    QCOMPARE(ExceptionReporter::ShowErrorDialog(QStringLiteral("stundenplan-test"), text), ok);
+    QCOMPARE(ExceptionReporter::showErrorDialog(QStringLiteral("stundenplan-test"), text), ok);
     QVERIFY(seen);
     QVERIFY2(copied.contains(QStringLiteral("stundenplan-test\r\n")), qPrintable(copied));
     QVERIFY2(copied.contains(text), qPrintable(copied));
@@ -201,7 +201,7 @@ void TestApplication::errorPaths()
     }
 
     QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
-    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText(message)});
+    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::exceptionText(message)});
 
     if (!ok) {
         // Cancel ends the run with 217; the window is hidden, or was never
@@ -234,7 +234,7 @@ void TestApplication::errorPaths()
     // run as ever, with 0.
     const QString next = inCreation ? QStringLiteral("1") : QStringLiteral("2");
     bool shownWhenRunning = false;
-    const int exitCode = RunGuarded([this, &shownWhenRunning] {
+    const int exitCode = runGuarded([this, &shownWhenRunning] {
         shownWhenRunning = m_form->isVisible();
         QTest::mouseClick(m_form->bgo, Qt::LeftButton);
         m_form->close();
@@ -275,7 +275,7 @@ void TestApplication::missingDescription()
     QCOMPARE(Application->MainForm(), nullptr);
     QCOMPARE(
         m_prompt.texts,
-        QStringList{ExceptionReporter::ExceptionText(QStringLiteral(
+        QStringList{ExceptionReporter::exceptionText(QStringLiteral(
             "Form resource TNoDescription not found. For resourceless forms CreateNew "
             "constructor must be used. See the global variable RequireDerivedFormResource."))});
     // Whatever the answer, the program ends without showing a window.
@@ -286,7 +286,7 @@ void TestApplication::closingEndsRunWithZero()
 {
     Application->CreateForm(m_form);
     bool shownWhenRunning = false;
-    const int exitCode = RunGuarded([this, &shownWhenRunning] {
+    const int exitCode = runGuarded([this, &shownWhenRunning] {
         shownWhenRunning = m_form->isVisible();
         m_form->close(); // the close box
     });
@@ -300,7 +300,7 @@ void TestApplication::strayExceptionIsReported()
     FaultyObject faulty;
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&faulty, &event);
-    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::ExceptionText("event failed")});
+    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::exceptionText("event failed")});
     QVERIFY(!Application->Terminated());
 }
 
@@ -322,7 +322,7 @@ void TestApplication::commandLineIsIgnored()
     QCOMPARE(m_form->size(), QSize(300, 200));
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
     QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
-    if (CompositorPlacesWindows())
+    if (compositorPlacesWindows())
         QSKIP("Wayland's compositor places the window and does not tell it where: the stored "
               "place cannot be told from the one -qwindowgeometry asks for");
     QCOMPARE(m_form->geometry().topLeft(), QPoint(40, 30));

@@ -7,17 +7,17 @@ namespace {
 
 using FormFactory = TForm *(*)();
 
-template <typename T> TForm *Create()
+template <typename T> TForm *create()
 {
     return new T;
 }
 
 // Runs each handler it is given, counting them.
-class CountingDispatcher : public TEventDispatcher
+class CountingDispatcher : public EventDispatcher
 {
 public:
     int dispatched = 0;
-    void Dispatch(const std::function<void()> &handler) override
+    void dispatch(const std::function<void()> &handler) override
     {
         ++dispatched;
         handler();
@@ -25,9 +25,9 @@ public:
 };
 
 // Builds form as the application builds its windows.
-void Build(TForm &form)
+void build(TForm &form)
 {
-    FormLoader(Application->Exceptions()).Build(&form);
+    FormLoader(Application->Exceptions()).build(&form);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void TestFormLoader::init()
 void TestFormLoader::buildsWindowAndControls()
 {
     TTestForm form;
-    Build(form);
+    build(form);
     QCOMPARE(form.objectName(), QStringLiteral("ftest"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Test"));
     QCOMPARE(form.geometry(), QRect(40, 30, 300, 200));
@@ -88,7 +88,7 @@ void TestFormLoader::buildsWindowAndControls()
 void TestFormLoader::bindsClickToHandlerByName()
 {
     TTestForm form;
-    Build(form);
+    build(form);
     QTest::mouseClick(form.bgo, Qt::LeftButton);
     QTest::mouseClick(form.bgo, Qt::LeftButton);
     QCOMPARE(TTestForm::clicks, 2);
@@ -101,7 +101,7 @@ void TestFormLoader::handlersRunThroughTheLoadersDispatcher()
     TTestForm form;
     CountingDispatcher dispatcher;
     FormLoader loader(dispatcher);
-    loader.Load(&form);
+    loader.loadForm(&form);
     QTest::mouseClick(form.bgo, Qt::LeftButton);
     QCOMPARE(dispatcher.dispatched, 1);
     QCOMPARE(TTestForm::clicks, 1);
@@ -129,7 +129,7 @@ void TestFormLoader::findDescription()
 {
     QFETCH(QString, className);
     QFETCH(QString, path);
-    QCOMPARE(FormLoader::FindDescription(className), path);
+    QCOMPARE(FormLoader::findDescription(className), path);
 }
 
 void TestFormLoader::missingDescription_data()
@@ -145,12 +145,12 @@ void TestFormLoader::missingDescription()
     RequireDerivedFormResource = required;
     TNoDescription form;
     if (!required) {
-        Build(form); // an empty window
+        build(form); // an empty window
         QVERIFY(form.findChildren<QWidget *>().isEmpty());
         return;
     }
     try {
-        Build(form);
+        build(form);
         QFAIL("a window without description was built");
     } catch (const EResNotFound &e) {
         QCOMPARE(e.Message(),
@@ -166,9 +166,9 @@ void TestFormLoader::readErrors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("handler missing")
-        << FormFactory(Create<TBadHandler>) << "Method NoSuchHandler not found in TBadHandler";
+        << FormFactory(create<TBadHandler>) << "Method NoSuchHandler not found in TBadHandler";
     QTest::newRow("field of another type")
-        << FormFactory(Create<TBadField>) << "Field TBadField.bgo does not fit a QLabel";
+        << FormFactory(create<TBadField>) << "Field TBadField.bgo does not fit a QLabel";
 }
 
 void TestFormLoader::readErrors()
@@ -177,7 +177,7 @@ void TestFormLoader::readErrors()
     QFETCH(QString, message);
     const std::unique_ptr<TForm> form(create());
     try {
-        Build(*form);
+        build(*form);
         QFAIL("a faulty description was accepted");
     } catch (const EReadError &e) {
         QCOMPARE(e.Message(), message);

@@ -23,7 +23,7 @@ struct GuiFont
     QString face;
     LOGFONTW description{};
 
-    static GuiFont Get()
+    static GuiFont get()
     {
         GuiFont font;
         const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
@@ -63,7 +63,7 @@ private:
 void TestWindows::init()
 {
     m_run = std::make_unique<ProgramRun>();
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
 }
 
 void TestWindows::cleanup()
@@ -94,7 +94,7 @@ void TestWindows::style()
 
 void TestWindows::defaultFont()
 {
-    const GuiFont gui = GuiFont::Get();
+    const GuiFont gui = GuiFont::get();
     QVERIFY(!gui.face.isEmpty());
     qInfo("default GUI font: \"%ls\", %ld px, drawn with \"%ls\"", gui.description.lfFaceName,
           gui.description.lfHeight, qUtf16Printable(gui.face));
@@ -147,7 +147,7 @@ void TestWindows::tickCount()
 {
     // The system's tick count itself, which the seed comes from.
     const DWORD before = GetTickCount();
-    const quint32 ticks = RandomSource::TickCount();
+    const quint32 ticks = RandomSource::tickCount();
     const DWORD after = GetTickCount();
     QVERIFY2(ticks - before <= after - before,
              qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(ticks).arg(before).arg(after)));
