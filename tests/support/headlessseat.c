@@ -1,10 +1,11 @@
 /*
- * A Weston 10 module that gives the headless backend a seat (keyboard and
+ * A weston module that gives the headless backend a seat (keyboard and
  * pointer), driven by text commands on a FIFO, so that the tests can type
  * and click into Wayland clients and into X clients under Xwayland. The
- * headless backend has no input devices at all: without a seat, weston never
- * activates a window, no key or button reaches any client, and Xwayland
- * 22.1 crashes when an X client moves the pointer (xdotool mousemove).
+ * headless backend has no input devices at all (weston 10 to 16): without a
+ * seat, weston never activates a window, no key or button reaches any
+ * client, and Xwayland 22.1 crashes when an X client moves the pointer
+ * (xdotool mousemove).
  *
  *   weston --backend=headless-backend.so --modules=/path/headlessseat.so
  *   (the FIFO's path comes from the environment variable WESTON_SEAT_FIFO,
@@ -21,13 +22,32 @@
  *                        WM_DELETE_WINDOW for Xwayland windows)
  *   windows FILE         writes one line per toplevel into FILE:
  *                        title x y width height activated pid
+ *                        offset-x offset-y surface-width surface-height
+ *                        content-width content-height
  *                        (x, y: the window geometry's top-left corner on
- *                        the output; width, height: the window geometry)
+ *                        the output; width, height: the window geometry;
+ *                        offset: the window geometry's corner in the
+ *                        surface; these and the surface's size in the
+ *                        compositor's logical pixels; the content's size in
+ *                        the pixels of the client's buffer, twice the
+ *                        surface's for a client that draws at an output
+ *                        scale of 2)
+ *   shot TITLE FILE      the whole content of the toplevel titled TITLE,
+ *                        in the pixels of its buffer, as a PPM image in
+ *                        FILE (nothing when there is no such toplevel)
  *
- * Built from Debian's libweston-10-dev alone (tests/support/westonsession.sh
- * loads it). The input entry points below are exported by libweston-10.so
- * but declared in a header that Debian does not install, so their
- * prototypes are repeated here.
+ * Every command is answered in the order given, and "windows" writes its
+ * file only once weston's event loop runs, after every module has loaded:
+ * its answer is the sign that clients are served.
+ *
+ * Built from Debian's libweston-N-dev alone (tests/support/westonsession.sh
+ * loads it). The input entry points below are exported by libweston but
+ * declared in a header that Debian does not install, so their prototypes
+ * are repeated here, as each version has them. The API differs in three
+ * places: libweston-desktop is a library of its own up to weston 11 and a
+ * part of libweston from 12 on; from 12 on, positions are weston_coord
+ * structures instead of pairs of numbers; from 16 on, the input entry
+ * points take one event structure each.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -39,22 +59,43 @@
 #include <unistd.h>
 
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+
+#if WESTON_VERSION_MAJOR < 12
 #include <libweston-desktop/libweston-desktop.h>
-#include <weston.h>
+#else
+#include <libweston/desktop.h>
+#endif
+
+/* Weston's frontend calls this; the frontend's header (weston.h) is not
+ * installed with every version, and this is all the module needs of it. */
+WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, char *argv[]);
 
 void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec,
 		      const char *seat_name);
 void weston_seat_release(struct weston_seat *seat);
 int weston_seat_init_pointer(struct weston_seat *seat);
 int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
+void notify_pointer_frame(struct weston_seat *seat);
+#if WESTON_VERSION_MAJOR < 12
 void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time,
 			    double x, double y);
+#elif WESTON_VERSION_MAJOR < 16
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time,
+			    struct weston_coord_global pos);
+#else
+void notify_motion(const struct weston_pointer_motion_event *event);
+#endif
+#if WESTON_VERSION_MAJOR < 16
 void notify_button(struct weston_seat *seat, const struct timespec *time,
 		   int32_t button, enum wl_pointer_button_state state);
-void notify_pointer_frame(struct weston_seat *seat);
 void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
 		enum wl_keyboard_key_state state,
 		enum weston_key_state_update update_state);
+#else
+void notify_button(const struct weston_pointer_button_event *event);
+void notify_key(const struct weston_key_event *event);
+#endif
 
 struct headless_seat {
 	struct weston_compositor *compositor;
@@ -73,7 +114,14 @@ key(struct headless_seat *hs, uint32_t code, enum wl_keyboard_key_state state)
 	struct timespec now;
 
 	weston_compositor_get_time(&now);
+#if WESTON_VERSION_MAJOR < 16
 	notify_key(&hs->seat, &now, code, state, STATE_UPDATE_AUTOMATIC);
+#else
+	struct weston_key_event event;
+
+	weston_key_event_init(&event, &now, &hs->seat, code, state, STATE_UPDATE_AUTOMATIC);
+	notify_key(&event);
+#endif
 }
 
 static void
@@ -82,8 +130,52 @@ button(struct headless_seat *hs, int32_t code, enum wl_pointer_button_state stat
 	struct timespec now;
 
 	weston_compositor_get_time(&now);
+#if WESTON_VERSION_MAJOR < 16
 	notify_button(&hs->seat, &now, code, state);
+#else
+	struct weston_pointer_button_event event;
+
+	weston_pointer_button_event_init(&event, &now, &hs->seat, code, state);
+	notify_button(&event);
+#endif
 	notify_pointer_frame(&hs->seat);
+}
+
+static void
+move(struct headless_seat *hs, double x, double y)
+{
+	struct timespec now;
+
+	weston_compositor_get_time(&now);
+#if WESTON_VERSION_MAJOR < 12
+	notify_motion_absolute(&hs->seat, &now, x, y);
+#else
+	struct weston_coord_global pos = { .c = { .x = x, .y = y } };
+#if WESTON_VERSION_MAJOR < 16
+	notify_motion_absolute(&hs->seat, &now, pos);
+#else
+	struct weston_pointer_motion_event event;
+
+	weston_pointer_motion_event_init(&event, &now, &hs->seat, WESTON_POINTER_MOTION_ABS, &pos,
+					 NULL, NULL);
+	notify_motion(&event);
+#endif
+#endif
+	notify_pointer_frame(&hs->seat);
+}
+
+/* The view's place on the output: the top-left corner of its surface. */
+static void
+view_position(struct weston_view *view, int *x, int *y)
+{
+#if WESTON_VERSION_MAJOR < 12
+	*x = (int) view->geometry.x;
+	*y = (int) view->geometry.y;
+#else
+	/* A toplevel's view has no parent: its offset is global. */
+	*x = (int) view->geometry.pos_offset.x;
+	*y = (int) view->geometry.pos_offset.y;
+#endif
 }
 
 /* Calls fn for each shown desktop surface (toplevels and their dialogs). */
@@ -119,12 +211,60 @@ describe(struct weston_view *view, struct weston_desktop_surface *desktop, void 
 {
 	const char *title = weston_desktop_surface_get_title(desktop);
 	struct weston_geometry geometry = weston_desktop_surface_get_geometry(desktop);
+	int x, y, content_width = 0, content_height = 0;
 
-	fprintf(data, "%s\t%d\t%d\t%d\t%d\t%d\t%d\n", title ? title : "",
-		(int) view->geometry.x + geometry.x, (int) view->geometry.y + geometry.y,
-		geometry.width, geometry.height,
+	view_position(view, &x, &y);
+	weston_surface_get_content_size(view->surface, &content_width, &content_height);
+	fprintf(data, "%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n",
+		title ? title : "", x + geometry.x, y + geometry.y, geometry.width, geometry.height,
 		weston_desktop_surface_get_activated(desktop) ? 1 : 0,
-		(int) weston_desktop_surface_get_pid(desktop));
+		(int) weston_desktop_surface_get_pid(desktop), geometry.x, geometry.y,
+		view->surface->width,
+		view->surface->height, content_width, content_height);
+}
+
+struct shot {
+	const char *title;
+	const char *path;
+	int written;
+};
+
+/* The buffer as the client drew it, before weston scales it to the output:
+ * the pixels that the client drew at the output's scale. */
+static void
+shoot_matching(struct weston_view *view, struct weston_desktop_surface *desktop, void *data)
+{
+	struct shot *shot = data;
+	const char *title = weston_desktop_surface_get_title(desktop);
+	int width = 0, height = 0, i;
+	unsigned char *pixels;
+	size_t size;
+	FILE *out;
+
+	if (shot->written || !title || strcmp(title, shot->title) != 0)
+		return;
+	weston_surface_get_content_size(view->surface, &width, &height);
+	if (width <= 0 || height <= 0)
+		return;
+	size = (size_t) width * height * 4;
+	pixels = malloc(size);
+	if (!pixels)
+		return;
+	if (weston_surface_copy_content(view->surface, pixels, size, 0, 0, width, height) < 0) {
+		weston_log("headless-seat: cannot copy the content of '%s'\n", title);
+		free(pixels);
+		return;
+	}
+	out = fopen(shot->path, "wb");
+	if (out) {
+		/* Red, green, blue and alpha a byte each; PPM takes the first three. */
+		fprintf(out, "P6\n%d %d\n255\n", width, height);
+		for (i = 0; i < width * height; i++)
+			fwrite(pixels + 4 * i, 1, 3, out);
+		fclose(out);
+		shot->written = 1;
+	}
+	free(pixels);
 }
 
 static void
@@ -143,11 +283,27 @@ write_windows(struct headless_seat *hs, const char *path)
 }
 
 static void
+write_shot(struct headless_seat *hs, char *argument)
+{
+	char temporary[4200];
+	struct shot shot = { .path = temporary };
+	char *path = strrchr(argument, ' ');
+
+	if (!path)
+		return;
+	*path++ = '\0';
+	shot.title = argument;
+	snprintf(temporary, sizeof temporary, "%s.part", path);
+	each_toplevel(hs, shoot_matching, &shot);
+	if (shot.written)
+		rename(temporary, path);
+}
+
+static void
 run_command(struct headless_seat *hs, char *line)
 {
 	char *argument = strchr(line, ' ');
 	char *word, *rest;
-	struct timespec now;
 
 	if (argument)
 		*argument++ = '\0';
@@ -166,11 +322,8 @@ run_command(struct headless_seat *hs, char *line)
 	} else if (strcmp(line, "move") == 0) {
 		double x = 0, y = 0;
 
-		if (sscanf(argument, "%lf %lf", &x, &y) == 2) {
-			weston_compositor_get_time(&now);
-			notify_motion_absolute(&hs->seat, &now, x, y);
-			notify_pointer_frame(&hs->seat);
-		}
+		if (sscanf(argument, "%lf %lf", &x, &y) == 2)
+			move(hs, x, y);
 	} else if (strcmp(line, "button") == 0) {
 		button(hs, strtol(argument, NULL, 10), WL_POINTER_BUTTON_STATE_PRESSED);
 		button(hs, strtol(argument, NULL, 10), WL_POINTER_BUTTON_STATE_RELEASED);
@@ -178,6 +331,8 @@ run_command(struct headless_seat *hs, char *line)
 		each_toplevel(hs, close_matching, argument);
 	} else if (strcmp(line, "windows") == 0) {
 		write_windows(hs, argument);
+	} else if (strcmp(line, "shot") == 0) {
+		write_shot(hs, argument);
 	} else if (line[0]) {
 		weston_log("headless-seat: unknown command '%s'\n", line);
 	}

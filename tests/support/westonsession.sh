@@ -6,7 +6,9 @@
 # XDG_SESSION_TYPE=wayland, and DISPLAY as well with Xwayland.
 #
 #   start_weston_session SEAT-MODULE [xwayland]
-#                   starts it all and exports the variables above and
+#                   starts it all (the output scaled by $weston_scale, 1
+#                   unless set: 1280 x 1024 logical pixels, that many times
+#                   as many on the output) and exports the variables above and
 #                   DBUS_SESSION_BUS_ADDRESS; sets $session_dir (the
 #                   XDG_RUNTIME_DIR, holding the session's own home, as
 #                   start_session's), $display_socket, $bus_socket, $weston,
@@ -19,16 +21,22 @@
 #   seat_command COMMAND...
 #                   one command to the seat (see headlessseat.c)
 #   seat_windows    the shown toplevels, one a line, tab-separated:
-#                   title x y width height activated pid
+#                   title x y width height activated pid offset-x offset-y
+#                   surface-width surface-height content-width content-height
+#                   (see headlessseat.c)
+#   seat_shot TITLE FILE
+#                   the content of the toplevel titled TITLE in the pixels
+#                   of its buffer, as a PPM image; fails when there is none
 #
-# Headless weston 10 (Debian 12) starts without a seat: nothing is ever
-# activated and no input reaches a client unless a module gives it one.
+# Headless weston (10 on Debian 12, 14 on Debian 13, 16 on testing) starts
+# without a seat: nothing is ever activated and no input reaches a client
+# unless a module gives it one.
 
 weston_now() { date +%s.%N; }
 weston_since() { awk -v a="$1" -v b="$(weston_now)" 'BEGIN { printf "%.2f", b - a }'; }
 
 start_weston_session() {
-    local module=$1 with_x=${2:-} t0 socket=wayland-stundenplan display
+    local module=$1 with_x=${2:-} t0 socket=wayland-stundenplan display scale=${weston_scale:-1}
     [ -f "$module" ] || {
         echo "no seat module at '$module'" >&2
         return 1
@@ -46,16 +54,15 @@ start_weston_session() {
         mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
     fi
     t0=$(weston_now)
-    weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --idle-time=0 \
-        --no-config --socket="$socket" --log="$session_dir/weston.log" --modules="$module" \
+    weston --backend=headless-backend.so --use-pixman --width=$((1280 * scale)) \
+        --height=$((1024 * scale)) --scale="$scale" --idle-time=0 --no-config --socket="$socket" --log="$session_dir/weston.log" --modules="$module" \
         $([ "$with_x" = xwayland ] && echo --xwayland) >"$session_dir/weston.out" 2>&1 &
     weston=$!
     # The socket appears once the backend is up, but clients are served only
-    # when weston enters its event loop, after every module has loaded: one
-    # round trip with weston-info proves that.
+    # when weston enters its event loop, after every module has loaded: the
+    # seat's first answer proves that, as the seat is served by the same loop.
     for _ in $(seq 200); do
-        if [ -S "$session_dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] &&
-            WAYLAND_DISPLAY=$socket timeout 5 weston-info >/dev/null 2>&1; then
+        if [ -S "$session_dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] && seat_answers; then
             break
         fi
         if ! kill -0 "$weston" 2>/dev/null; then
@@ -66,7 +73,7 @@ start_weston_session() {
         fi
         sleep 0.05
     done
-    WAYLAND_DISPLAY=$socket timeout 5 weston-info >/dev/null 2>&1 || {
+    seat_answers || {
         echo "weston does not answer:" >&2
         cat "$session_dir/weston.log" >&2
         return 1
@@ -130,13 +137,34 @@ seat_command() {
     echo "$*" >"$WESTON_SEAT_FIFO"
 }
 
+# Waits up to 2 s for the seat's answer in file $1.
+seat_answer() {
+    for _ in $(seq 100); do
+        [ -e "$1" ] && return 0
+        kill -0 "$weston" 2>/dev/null || return 1
+        sleep 0.02
+    done
+    [ -e "$1" ]
+}
+
 seat_windows() {
     local out=$session_dir/windows.$RANDOM
     seat_command windows "$out"
-    for _ in $(seq 100); do
-        [ -e "$out" ] && break
-        sleep 0.02
-    done
+    seat_answer "$out"
     cat "$out" 2>/dev/null
     rm -f "$out"
+}
+
+# The FIFO's writer would block while no one reads it: the write is given a
+# time-out, as weston may have ended.
+seat_answers() {
+    local out=$session_dir/answer.$RANDOM
+    timeout 2 bash -c 'echo "windows $2" >"$1"' - "$WESTON_SEAT_FIFO" "$out" &&
+        seat_answer "$out" && rm -f "$out"
+}
+
+seat_shot() {
+    rm -f "$2"
+    seat_command shot "$1" "$2"
+    seat_answer "$2"
 }

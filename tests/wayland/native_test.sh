@@ -26,6 +26,11 @@
 #               shows on Wayland, the second of the platforms it starts with
 #   user-choice weston with Xwayland and QT_QPA_PLATFORM=wayland, which the
 #               user set: the program shows natively, not through Xwayland
+#   scale-200   the output at scale 2 (weston --scale=2): the window as large
+#               on the desktop as at scale 1, frame included, drawn by the
+#               program at twice the pixels (its buffer twice its surface,
+#               the client area 892 x 1030 of them), and, scaled back, its
+#               client area looking as at scale 1 in a run just before
 #   suite       PROGRAM is a QtTest suite of window tests, run in-process on
 #               Qt's wayland platform with ARGUMENTS; its exit code counts
 set -uo pipefail
@@ -41,9 +46,11 @@ source "$here/../support/westonsession.sh"
 source "$here/../support/windowdriver.sh"
 
 app=
+reference=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     stop_weston_session
+    [ -n "$reference" ] && rm -rf "$reference"
 }
 trap cleanup EXIT
 
@@ -58,6 +65,78 @@ fail() {
 
 # Linux input event codes.
 KEY_C=46 KEY_LEFTALT=56 KEY_TAB=15 KEY_ENTER=28 BTN_LEFT=272
+
+# Waits for the program's activated toplevel; sets the window geometry (Qt's
+# frame included) $wx $wy $ww $wh, the client area's corner $cx $cy, Qt's
+# frame ($border, $title_bar), the window geometry's corner in the surface
+# ($ox $oy), and the surface's size ($sw $sh) and its content's ($pw $ph).
+# Weston gives an activated window the keyboard focus in the same step, and
+# tells the client of the focus before any key: from then on keys and clicks
+# reach the program in order.
+line=
+activated_window() {
+    line=$(seat_windows | awk -F'\t' -v pid="$app" '$1 == "Stundenplan" && $7 == pid && $6 == 1')
+    [ -n "$line" ] || ! kill -0 "$app" 2>/dev/null
+}
+wait_activated() {
+    until_true 10 activated_window
+    [ -n "$line" ] || fail "no activated window of the program's own; weston shows: $(seat_windows | tr '\t\n' ' |')"
+    shown=$(weston_since "$started")
+    read -r _ wx wy ww wh _ _ ox oy sw sh pw ph <<<"$(tr '\t' ' ' <<<"$line")"
+    # Qt's frame: a border of one width on the left, right and bottom, and the
+    # title bar above.
+    border=$(((ww - 446) / 2))
+    title_bar=$((wh - 515 - border))
+    cx=$((wx + border))
+    cy=$((wy + title_bar))
+    [ "$border" -ge 0 ] && [ "$title_bar" -ge "$border" ] ||
+        fail "the window, ${ww}x$wh with Qt's frame, cannot hold the 446x515 client area"
+}
+
+# The client area as the program drew it, in the pixels of its buffer (its
+# content is $pw / $sw times as large as its surface), into the PNG file $1.
+# Taken once two shots in a row are alike: the program has then drawn what
+# the activation changes (the focus, the frame's colours).
+previous=
+stable_shot() {
+    local shot=$session_dir/shot.$RANDOM.ppm
+    seat_shot Stundenplan "$shot" || return 1
+    if [ -n "$previous" ] && cmp -s "$previous" "$shot"; then
+        rm -f "$previous"
+        previous=$shot
+        return 0
+    fi
+    rm -f "$previous"
+    previous=$shot
+    return 1
+}
+client_shot() {
+    local factor=$((pw / sw))
+    previous=
+    until_true 10 stable_shot || fail "the window's content does not settle (or weston takes no shot of it)"
+    convert "$previous" -crop "$((446 * factor))x$((515 * factor))+$(((ox + border) * factor))+$(((oy + title_bar) * factor))" \
+        +repage "$1" || fail "the shot could not be cut to the client area"
+}
+
+if [[ $scenario == scale-* ]]; then
+    percent=${scenario#scale-}
+    # The window at scale 1, as the scaled one is to look, in a weston of
+    # its own, as weston scales an output from its start on.
+    reference=$(mktemp -d)
+    start_weston_session "$seat_module" || fail "no weston or session bus"
+    env -u DISPLAY "$program" >"$session_dir/program.log" 2>&1 &
+    app=$!
+    started=$(weston_now)
+    wait_activated
+    unscaled_size="${ww}x$wh"
+    client_shot "$reference/100.png"
+    seat_command key $KEY_C
+    wait_process "$app" 10 || fail "still running 10 s later, at scale 1"
+    app=
+    [ "$status" = 0 ] || fail "exit code $status at scale 1, expected 0"
+    stop_weston_session
+    weston_scale=$((percent / 100))
+fi
 
 start_weston_session "$seat_module" $([ "$scenario" = user-choice ] && echo xwayland) ||
     fail "no weston or session bus"
@@ -92,29 +171,7 @@ user-choice)
 esac
 app=$!
 started=$(weston_now)
-
-# Waits for the program's activated toplevel; sets the window geometry (Qt's
-# frame included) $wx $wy $ww $wh and the client area's corner $cx $cy.
-# Weston gives an activated window the keyboard focus in the same step, and
-# tells the client of the focus before any key: from then on keys and clicks
-# reach the program in order.
-line=
-activated_window() {
-    line=$(seat_windows | awk -F'\t' -v pid="$app" '$1 == "Stundenplan" && $7 == pid && $6 == 1')
-    [ -n "$line" ] || ! kill -0 "$app" 2>/dev/null
-}
-until_true 10 activated_window
-[ -n "$line" ] || fail "no activated window of the program's own; weston shows: $(seat_windows | tr '\t\n' ' |')"
-shown=$(weston_since "$started")
-read -r _ wx wy ww wh _ <<<"$(tr '\t' ' ' <<<"$line")"
-# Qt's frame: a border of one width on the left, right and bottom, and the
-# title bar above.
-border=$(((ww - 446) / 2))
-title_bar=$((wh - 515 - border))
-cx=$((wx + border))
-cy=$((wy + title_bar))
-[ "$border" -ge 0 ] && [ "$title_bar" -ge "$border" ] ||
-    fail "the window, ${ww}x$wh with Qt's frame, cannot hold the 446x515 client area"
+wait_activated
 if [ "$scenario" = user-choice ] &&
     xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null 2>&1; then
     fail "the program shows an X window, with QT_QPA_PLATFORM=wayland"
@@ -152,6 +209,32 @@ close-box)
     ;;
 compositor-close)
     seat_command close Stundenplan
+    ;;
+scale-*)
+    factor=$((percent / 100))
+    # As large on the desktop as at scale 1: weston scales it, not Qt twice.
+    [ "${ww}x$wh" = "$unscaled_size" ] ||
+        fail "the window is ${ww}x$wh with Qt's frame at $percent %, $unscaled_size at 100 %"
+    # Drawn at the output's scale: every logical pixel of the surface is
+    # factor x factor pixels of the program's buffer.
+    [ "$pw $ph" = "$((sw * factor)) $((sh * factor))" ] ||
+        fail "the program drew ${pw}x$ph pixels for its ${sw}x$sh surface, expected $((sw * factor))x$((sh * factor)) at $percent %"
+    client_shot "$session_dir/scaled.png"
+    size=$(identify -format '%wx%h' "$session_dir/scaled.png")
+    [ "$size" = "$((446 * factor))x$((515 * factor))" ] ||
+        fail "the client area is $size pixels at $percent %, expected $((446 * factor))x$((515 * factor))"
+    # Scaled back to 100 % (and both blurred by a pixel, which evens out how
+    # the fonts' hinting falls at each size), it looks as at 100 %.
+    convert "$session_dir/scaled.png" -resize '446x515!' -blur 0x1 "$session_dir/back.png" &&
+        convert "$reference/100.png" -blur 0x1 "$session_dir/100-blurred.png" ||
+        fail "the shots could not be scaled"
+    error=$(compare -metric RMSE "$session_dir/100-blurred.png" "$session_dir/back.png" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    [ -n "$error" ] || fail "the shots could not be compared"
+    awk -v e="$error" 'BEGIN { exit !(e <= 0.03) }' ||
+        fail "scaled back to 100 %, the client area differs from it by $error (RMSE), more than 0.03"
+    echo "[figures] Wayland: at $percent % the window is ${ww}x$wh on the desktop, ${pw}x$ph pixels drawn, the client area $size; scaled back, it differs from 100 % by $(awk -v e="$error" 'BEGIN { printf "%.1f", e * 100 }') % (RMSE)"
+    seat_command key $KEY_C
     ;;
 lost-compositor)
     [ -s "$log" ] && fail "the program wrote to standard error before the compositor went"
