@@ -80,9 +80,20 @@ if readelf -d "$program" | grep -qE 'RPATH|RUNPATH'; then
 fi
 # Built as Debian builds a package (cmake/debianbuildflags.cmake): every
 # feature hardening-check looks for is there, none "no".
+# Debian 12's C start files (Scrt1.o, crti.o) carry no CET marker, so the
+# linker gives none to any program there, however its own code is compiled;
+# where they carry it, control-flow protection is required too.
+waived=()
+if ! readelf -n "$(c++ -print-file-name=Scrt1.o)" | grep -q IBT; then
+    waived=(--nocfprotection)
+    echo "control-flow protection not required: the C start files have no CET marker"
+fi
 hardening=0
-hardening-check "$program" >"$work/hardening.log" 2>&1 || hardening=$?
+hardening-check "${waived[@]}" "$program" >"$work/hardening.log" 2>&1 || hardening=$?
 sed "s|$work/root||" "$work/hardening.log"
+if [ "${#waived[@]}" != 0 ]; then
+    sed -i '/Control flow integrity:/d' "$work/hardening.log"
+fi
 if [ "$hardening" != 0 ] || grep -qE ':[[:space:]]+no\b' "$work/hardening.log"; then
     fail "hardening-check finds features missing (status $hardening)"
 fi
