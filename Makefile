@@ -12,14 +12,14 @@ JOBS ?= $(shell nproc)
 # Debian packages, and the commands that tell on another system whether
 # what they bring is there.
 RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev \
-	qt6-qpa-plugins fonts-liberation2
-RUN_COMMANDS := cmake c++ make
+	qt6-qpa-plugins fonts-liberation2 dpkg-dev
+RUN_COMMANDS := cmake c++ make dpkg-buildflags
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
-	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream dpkg-dev file lintian clang-format \
+	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream devscripts file lintian clang-format \
 	fonts-dejavu-core fonts-dejavu-extra at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
 	weston xwayland qt6-wayland libweston-10-dev pkg-config
 TEST_COMMANDS := $(RUN_COMMANDS) Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
-	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb lintian clang-format \
+	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb hardening-check lintian clang-format \
 	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config
 BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
 	pkg-config valgrind
@@ -89,6 +89,7 @@ mutants:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
 	tests/mutants.py
 
+# From build/, which the default preset makes with Debian's build flags.
 package: build
 	cmake --build --preset default -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -96,7 +96,8 @@ def main():
     jobs = str(os.cpu_count() or 2)
     started = time.monotonic()
     if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-            "-DSTUNDENPLAN_BENCH=OFF", "-DSTUNDENPLAN_REQUIRE_TESTS=ON"],
+            "-DSTUNDENPLAN_BENCH=OFF", "-DSTUNDENPLAN_REQUIRE_TESTS=ON",
+            "-DSTUNDENPLAN_DEBIAN_BUILDFLAGS=ON"],
            os.path.join(logs, "configure.log")) != 0 or \
             run(["cmake", "--build", build, "-j", jobs], os.path.join(logs, "build.log")) != 0:
         sys.exit("the unchanged sources do not build: see %s" % logs)

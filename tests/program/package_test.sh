@@ -78,11 +78,36 @@ file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(f
 if readelf -d "$program" | grep -qE 'RPATH|RUNPATH'; then
     fail "the program carries a library search path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
 fi
+# Built as Debian builds a package (cmake/debianbuildflags.cmake): every
+# feature hardening-check looks for is there, none "no".
+# Debian 12's C start files (Scrt1.o, crti.o) carry no CET marker, so the
+# linker gives none to any program there, however its own code is compiled;
+# where they carry it, control-flow protection is required too.
+waived=()
+if ! readelf -n "$(c++ -print-file-name=Scrt1.o)" | grep -q IBT; then
+    waived=(--nocfprotection)
+    echo "control-flow protection not required: the C start files have no CET marker"
+fi
+hardening=0
+hardening-check "${waived[@]}" "$program" >"$work/hardening.log" 2>&1 || hardening=$?
+sed "s|$work/root||" "$work/hardening.log"
+if [ "${#waived[@]}" != 0 ]; then
+    sed -i '/Control flow integrity:/d' "$work/hardening.log"
+fi
+if [ "$hardening" != 0 ] || grep -qE ':[[:space:]]+no\b' "$work/hardening.log"; then
+    fail "hardening-check finds features missing (status $hardening)"
+fi
 grep -q '^License: MIT' "$work/root/usr/share/doc/stundenplan/copyright" ||
     fail "the copyright file does not name the MIT licence"
-# Debian's own check of the package: errors fail the test.
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
-    { cat "$work/lintian.log"; fail "lintian reports errors"; }
-echo "lintian: $(grep -c '^E:' "$work/lintian.log") errors, $(grep -c '^W:' "$work/lintian.log") warnings"
+# Debian's own check of the package: any tag it reports, information
+# included, fails the test (its remarks on stderr, such as running as root,
+# are not tags).
+lintian --display-info --fail-on error,warning,info "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+    { cat "$work/lintian.log" "$work/lintian.err"; fail "lintian reports tags"; }
+if [ -s "$work/lintian.log" ]; then
+    cat "$work/lintian.log"
+    fail "lintian reports something"
+fi
+echo "lintian: nothing to report"
 "$program_test" alt-c "$program"
 echo "PASS (package): $(basename "$deb")"
