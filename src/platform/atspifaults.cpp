@@ -10,18 +10,6 @@ namespace AtSpi {
 
 namespace {
 
-// The version of the Qt library the program runs with, which need not be
-// the one it was built with.
-int runningQt()
-{
-    static const int version = [] {
-        const QVersionNumber number = QVersionNumber::fromString(QLatin1String(qVersion()));
-        return QT_VERSION_CHECK(number.majorVersion(), number.minorVersion(),
-                                number.microVersion());
-    }();
-    return version;
-}
-
 // One of Qt's faults: the requests it is about, the newest Qt version seen
 // with it, the first seen without it, and the guard in front of it. The guard
 // is in force with every older Qt, the versions between the last seen with
@@ -88,6 +76,16 @@ constexpr bool everyRowChecked()
 static_assert(everyRowChecked(), "a row of the fault table was not checked against the newest Qt");
 
 } // namespace
+
+int runningQt()
+{
+    static const int version = [] {
+        const QVersionNumber number = QVersionNumber::fromString(QLatin1String(qVersion()));
+        return QT_VERSION_CHECK(number.majorVersion(), number.minorVersion(),
+                                number.microVersion());
+    }();
+    return version;
+}
 
 Outcome outcomeOf(const Request &request)
 {

@@ -11,4 +11,8 @@ namespace AtSpi {
 // order; Outcome::Pass where every row passes it on.
 Outcome outcomeOf(const Request &request);
 
+// The version of the Qt library the program runs with (as QT_VERSION_CHECK
+// gives it), which need not be the one it was built with.
+int runningQt();
+
 } // namespace AtSpi

@@ -1,8 +1,10 @@
 #include "platform/atspiproperties.h"
 
+#include "platform/atspifaults.h"
 #include "platform/atspiprotocol.h"
 
 #include <QAccessible>
+#include <QDBusConnectionInterface>
 #include <QPoint>
 #include <QXmlStreamReader>
 
@@ -52,10 +54,11 @@ QStringList actionNames(QAccessibleInterface *iface)
 // A property's value as Qt's Get gives it; invalid for a property that the
 // guard cannot read, which GetAll then leaves out.
 QVariant propertyValue(QAccessibleInterface *iface, const QString &interface, const QString &name,
-                       int applicationId, const QString &service)
+                       int applicationId, const QDBusConnection &connection)
 {
-    auto reference = [&service](const QString &path) {
-        return QVariant::fromValue(ObjectReference{service, QDBusObjectPath(path)});
+    auto reference = [&connection](const QString &path) {
+        return QVariant::fromValue(
+            ObjectReference{connection.baseService(), QDBusObjectPath(path)});
     };
     auto is = [&](const char *anInterface, const char *property) {
         return interface == QLatin1String(anInterface) && name == QLatin1String(property);
@@ -68,8 +71,18 @@ QVariant propertyValue(QAccessibleInterface *iface, const QString &interface, co
         return iface->text(QAccessible::Help);
     if (is("Accessible", "ChildCount"))
         return iface->childCount();
-    if (is("Accessible", "Parent"))
+    if (is("Accessible", "Parent")) {
+        // Qt 6.11.2 names the desktop, the registry's root, as the
+        // application's parent, as screen readers expect; 6.8.2 gave the null
+        // object. The release between that changed it is not known.
+        if (iface->role() == QAccessible::Application &&
+            runningQt() >= QT_VERSION_CHECK(6, 11, 0)) {
+            const QString registry =
+                connection.interface()->serviceOwner(QStringLiteral("org.a11y.atspi.Registry"));
+            return QVariant::fromValue(ObjectReference{registry, QDBusObjectPath(rootPath)});
+        }
         return reference(pathOf(iface->parent()));
+    }
     if (is("Application", "ToolkitName"))
         return QStringLiteral("Qt");
     if (is("Application", "Version"))
@@ -127,7 +140,7 @@ QVariant propertyValue(QAccessibleInterface *iface, const QString &interface, co
 } // namespace
 
 std::optional<QVariantMap> allProperties(const Request &request, const QString &description,
-                                         int applicationId, const QString &service)
+                                         int applicationId, const QDBusConnection &connection)
 {
     const QMap<QString, QStringList> described = describedInterfaces(description);
     const QString wanted = request.args.value(0).toString();
@@ -139,7 +152,7 @@ std::optional<QVariantMap> allProperties(const Request &request, const QString &
             continue;
         for (const QString &name : it.value()) {
             const QVariant value =
-                propertyValue(request.iface, it.key(), name, applicationId, service);
+                propertyValue(request.iface, it.key(), name, applicationId, connection);
             if (value.isValid())
                 values.insert(name, value);
         }

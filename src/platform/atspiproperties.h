@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <QDBusConnection>
+
 #include <optional>
 
 namespace AtSpi {
@@ -14,9 +16,9 @@ namespace AtSpi {
 // The properties of the object's interface that GetAll names, or of all of
 // its interfaces for an empty name, each with its value. The object is
 // described by Qt's introspection of it (description); applicationId is the
-// id last set for the application, service the bridge's bus name. None where
-// the object does not have the interface named.
+// id last set for the application, connection the bridge's. None where the
+// object does not have the interface named.
 std::optional<QVariantMap> allProperties(const Request &request, const QString &description,
-                                         int applicationId, const QString &service);
+                                         int applicationId, const QDBusConnection &connection);
 
 } // namespace AtSpi

@@ -92,9 +92,8 @@ bool RequestFilter::reject(const QDBusMessage &message, const QDBusConnection &c
 
 bool RequestFilter::answerGetAll(const Request &request, const QDBusConnection &connection)
 {
-    const std::optional<QVariantMap> values =
-        allProperties(request, target->introspect(request.message.path()), m_applicationId,
-                      connection.baseService());
+    const std::optional<QVariantMap> values = allProperties(
+        request, target->introspect(request.message.path()), m_applicationId, connection);
     if (!values)
         return reject(request.message, connection, QDBusError::UnknownInterface);
     connection.send(request.message.createReply(*values));
