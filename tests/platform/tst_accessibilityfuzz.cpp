@@ -374,7 +374,11 @@ public:
         const QString logName = qEnvironmentVariable("STUNDENPLAN_A11Y_LOG");
         if (!logName.isEmpty()) {
             m_log.setFileName(logName);
-            m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+            // The log only helps to read a failure; without it the test
+            // still runs, but whoever asked for it must hear why it is empty.
+            if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                qWarning("STUNDENPLAN_A11Y_LOG: cannot write %s: %s", qPrintable(logName),
+                         qPrintable(m_log.errorString()));
         }
     }
 
