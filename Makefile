@@ -11,14 +11,16 @@ JOBS ?= $(shell nproc)
 
 # Debian packages, and the commands that tell on another system whether
 # what they bring is there.
+# ccache is installed with the program's packages and used where it is there
+# (see COMPILER_LAUNCHER); the tests need it.
 RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev \
-	qt6-qpa-plugins fonts-liberation2 dpkg-dev
+	qt6-qpa-plugins fonts-liberation2 dpkg-dev ccache
 RUN_COMMANDS := cmake c++ make dpkg-buildflags
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
 	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream devscripts file lintian clang-format \
 	fonts-dejavu-core fonts-dejavu-extra at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
 	weston xwayland qt6-wayland libweston-10-dev pkg-config
-TEST_COMMANDS := $(RUN_COMMANDS) Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
+TEST_COMMANDS := $(RUN_COMMANDS) ccache Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
 	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb hardening-check lintian clang-format \
 	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config
 BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
@@ -27,19 +29,32 @@ BENCH_COMMANDS := $(RUN_COMMANDS) Xvfb xdpyinfo dbus-daemon valgrind pkg-config
 
 INSTALL := scripts/install-packages.sh
 
+# What stays between runs and is shared by the clones of one user: the
+# compiler cache of the host's builds (ccache/), the Debian stages' roots
+# (roots/) and their compiler caches (ccache-<suite>/). Worked out here, as
+# the user who runs make, and handed to the stages through sudo.
+STUNDENPLAN_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/stundenplan
+export CCACHE_DIR ?= $(STUNDENPLAN_CACHE)/ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+# Every build compiles through ccache where it is installed; given on every
+# configure, so that a build folder made without it gets it, and cleared
+# where ccache has gone, so that such a folder still builds.
+COMPILER_LAUNCHER = $$(launcher=$$(command -v ccache >/dev/null && echo ccache); \
+	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
+
 .PHONY: all build run test bench package format clean mutants
 
 all: build
 
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(COMPILER_LAUNCHER)
 	cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
 
-# Both suites, the Windows stage and the Debian 13 stage run to the end and
+# Both suites, the Windows stage and the Debian stages run to the end and
 # the figures are printed even when a test fails; then what the run proved:
 # the checks passed, failed and skipped, each skip with its reason
 # (tests/support/summary.py). With STUNDENPLAN_STRICT_SKIPS=1 (as .ci/run
@@ -52,9 +67,9 @@ stage_log = $$(if [ -f $(1)/skipped.log ]; then echo $(1)/skipped.log; else echo
 
 test:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(COMPILER_LAUNCHER)
 	cmake --build --preset default -j $(JOBS)
-	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON
+	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON $(COMPILER_LAUNCHER)
 	cmake --build --preset sanitize -j $(JOBS)
 	@failed=0; rm -f $(BUILD_DIR)/Testing/results.log $(SANITIZE_DIR)/Testing/results.log; \
 	ctest --preset default -j $(JOBS) || failed=1; \
@@ -63,23 +78,25 @@ test:
 	cp $(SANITIZE_DIR)/Testing/Temporary/LastTest.log $(SANITIZE_DIR)/Testing/results.log || failed=1; \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
 	$(MAKE) --no-print-directory test-debian13 || failed=1; \
+	$(MAKE) --no-print-directory test-debian-testing || failed=1; \
 	echo "Figures from the tests:"; \
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/results.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/results.log | \
 		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
 	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
-	cat $(DEBIAN13_DIR)/figures.txt 2>/dev/null || true; \
+	cat $(DEBIAN13_DIR)/figures.txt $(DEBIAN_TESTING_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
 	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/results.log" \
 		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/results.log" \
 		"Windows stage=$(call stage_log,$(WINDOWS_DIR),$(WINDOWS_DIR)/results.log)" \
-		"Debian 13 stage=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/build/Testing/Temporary/LastTest.log)" \
+		"Debian 13 stage=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/results.log)" \
+		"Debian testing stage=$(call stage_log,$(DEBIAN_TESTING_DIR),$(DEBIAN_TESTING_DIR)/results.log)" \
 		|| failed=1; \
 	exit $$failed
 
 bench:
 	@$(INSTALL) "the benchmarks" "$(BENCH_COMMANDS)" $(BENCH_PACKAGES)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_BENCH=ON
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_BENCH=ON $(COMPILER_LAUNCHER)
 	cmake --build --preset default -j $(JOBS)
 	bench/run.sh $(BUILD_DIR)
 
@@ -97,11 +114,12 @@ package: build
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
-# The Debian 13 root stays (make clean-debian13 removes it).
+# The Debian stages' builds and roots stay (make clean-debian-stages and
+# make clean-debian-roots remove them), and so does the compiler cache.
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) build-mutants
 
 # The Windows build and its stage in `make test`.
 include windows.mk
-# The Debian 13 stage in `make test`.
-include debian13.mk
+# The Debian stages in `make test`.
+include debian.mk

@@ -31,9 +31,10 @@ WINDOWS_QT := $(abspath $(WINDOWS_QT_DIR))
 WINDOWS_QT_FROM := $(WINDOWS_QT)/bin/qt-cmake
 endif
 
-# The cross build; the host's Qt of the same release provides moc, rcc, uic.
+# The cross build; the host's Qt of the same release provides moc, rcc, uic;
+# ccache, as for every build (the Makefile's COMPILER_LAUNCHER).
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix \
-	qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
+	qt6-base-dev qt6-tools-dev qt6-tools-dev-tools ccache
 # The stage: Wine, the X tools that drive it, icoutils (wrestool) and
 # MinGW's objdump to read the executable and the installer, unzip for the zip.
 WINDOWS_TEST_PACKAGES := wine wine64 icoutils binutils-mingw-w64-x86-64 \
@@ -82,7 +83,8 @@ endif
 windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 	$(WINDOWS_QT)/bin/qt-cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DQT_HOST_PATH=/usr \
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
-		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan
+		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan \
+		$(COMPILER_LAUNCHER)
 	$(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) )cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
 
 windows-installer: windows windows-installer-deps

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs a command as root inside the Debian root of the Debian 13 stage.
+# Runs a command as root inside the Debian root of a Debian stage.
 #
-#   in_root.sh [--net] [--src DIR] [--build DIR] ROOT COMMAND [ARG...]
+#   in_root.sh [--net] [--src DIR] [--build DIR] [--ccache DIR] ROOT COMMAND [ARG...]
 #
 # The command runs in mount, PID, IPC, UTS and (without --net) network
 # namespaces of its own: every mount made here (/proc, /sys, /dev, a private
@@ -15,14 +15,19 @@
 #                D-Bus's abstract sockets never meet the host's
 #   --src DIR    DIR is seen read-only as /src inside
 #   --build DIR  DIR is seen writable as /build inside
+#   --ccache DIR DIR is seen writable as /ccache inside, ccache's folder
+#                there (CCACHE_DIR): one per release, kept outside the root
+#                so that making a root anew keeps the compiled objects
 #
-# The STUNDENPLAN_* variables of the caller go in; nothing else of its
+# The STUNDENPLAN_* variables of the caller go in (but STUNDENPLAN_CACHE, a
+# folder of the host), and CCACHE_DIR with --ccache; nothing else of its
 # environment does.
 set -euo pipefail
 
 isolate_net=--net
 src=
 build=
+ccache=
 while [ $# -gt 0 ]; do
     case $1 in
     --net)
@@ -35,6 +40,11 @@ while [ $# -gt 0 ]; do
         ;;
     --build)
         build=$(realpath "$2")
+        shift 2
+        ;;
+    --ccache)
+        mkdir -p "$2"
+        ccache=$(realpath "$2")
         shift 2
         ;;
     *) break ;;
@@ -55,8 +65,8 @@ shift
 # as zombies that still answer `kill -0`.
 inner='
 set -e
-root=$1 src=$2 build=$3 isolated=$4
-shift 4
+root=$1 src=$2 build=$3 ccache=$4 isolated=$5
+shift 5
 mount --make-rprivate /
 mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
 mount --rbind /sys "$root/sys"
@@ -72,6 +82,11 @@ if [ -n "$build" ]; then
     mkdir -p "$root/build"
     mount --bind "$build" "$root/build"
 fi
+if [ -n "$ccache" ]; then
+    mkdir -p "$root/ccache"
+    mount --bind "$ccache" "$root/ccache"
+    STAGE_ENV="$STAGE_ENV CCACHE_DIR=/ccache"
+fi
 if [ -n "$isolated" ]; then
     ip link set lo up 2>/dev/null || true
 else
@@ -85,10 +100,10 @@ chroot "$root" /usr/bin/env -i \
 child=$!
 wait $child
 '
-STAGE_ENV=$(env | grep -E '^STUNDENPLAN_[A-Z0-9_]+=[^ ]*$' | tr '\n' ' ' || true)
+STAGE_ENV=$(env | grep -E '^STUNDENPLAN_[A-Z0-9_]+=[^ ]*$' | grep -v '^STUNDENPLAN_CACHE=' | tr '\n' ' ' || true)
 export STAGE_ENV
 [ -z "$build" ] || mkdir -p "$build"
 # --kill-child: when this script ends, PID 1 inside gets SIGKILL, and with it
 # every process of the namespace; the mounts go with the namespace.
 exec unshare --mount --pid --ipc --uts $isolate_net --fork --kill-child \
-    bash -c "$inner" in-root "$root" "$src" "$build" "$isolate_net" "$@"
+    bash -c "$inner" in-root "$root" "$src" "$build" "$ccache" "$isolate_net" "$@"
