@@ -35,7 +35,8 @@ left_out='^(layers|format|package|desktop\.validate|metainfo\.validate|tst_winre
 required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_randominput
     tst_accessibility tst_scaling 'program\.window' 'program\.generate' 'program\.strace'
     'program\.scale-200'
-    'accessibility\.fuzz' 'accessibility\.introspect' 'display\.killed-a11y' 'display\.cut')
+    'accessibility\.fuzz' 'accessibility\.introspect' 'display\.killed-a11y' 'display\.cut'
+    'wayland\.native-window' 'wayland\.native-scale-200' 'wayland\.xwayland-window')
 
 # Tests that do not pass on a release yet: left out there, each with why, and
 # counted as a skip by the summary (so CI lists them in tests/skips.txt).
