@@ -53,7 +53,9 @@ trixie)
         "deb $security trixie-security main")
     apt_options=
     packages=("${common_packages[@]}" libweston-14-dev)
-    not_yet=("accessibility.orca|Orca 48 words many steps differently from Orca 43, and the step table has Orca 43's wording only")
+    not_yet=("accessibility.orca|Orca 48 words many steps differently from Orca 43, and the step table has Orca 43's wording only"
+        "wayland.native-mouse|under weston 14, run beside the other suites of the stage, the seat's click did not close the program (it did when the weston tests ran by themselves); not yet understood"
+        "wayland.native-close-box|under weston 14, run beside the other suites of the stage, the seat's click did not close the program (it did when the weston tests ran by themselves); not yet understood")
     ;;
 testing)
     title="Debian testing"
