@@ -298,13 +298,9 @@ scale-*)
     read -r x y w h < <(client_geometry "$window")
     [ "$x $y $w $h" = "$expected" ] ||
         fail "client area at $x,$y size ${w}x$h, expected $expected at $percent %"
-    # Scaled back to 100 % (and both blurred by a pixel, which evens out how
-    # the fonts' hinting falls at each size), the window looks as at 100 %.
+    # Scaled back to 100 %, the window looks as at 100 %.
     screenshot "$window" "$session_dir/scaled.png"
-    tool convert "$session_dir/scaled.png" -resize '446x515!' -blur 0x1 "$session_dir/back.png"
-    tool convert "$session_dir/100.png" -blur 0x1 "$session_dir/100-blurred.png"
-    error=$(compare -metric RMSE "$session_dir/100-blurred.png" "$session_dir/back.png" null: 2>&1 |
-        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    error=$(scaled_back_error "$session_dir/scaled.png" "$session_dir/100.png" "$session_dir")
     [ -n "$error" ] || fail "the screenshots could not be compared"
     awk -v e="$error" 'BEGIN { exit !(e <= 0.03) }' ||
         fail "scaled back to 100 %, the window differs from it by $error (RMSE), more than 0.03"

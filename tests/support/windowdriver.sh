@@ -152,6 +152,18 @@ client_screenshot() {
 }
 
 # The clipboard as it is, or failure when nothing holds it.
+# How far a shot at a scaled desktop, scaled back to the window's 446x515 at
+# 100 %, differs from the shot at 100 %: the RMSE on stdout, nothing where
+# the shots cannot be read. Both are blurred by a pixel first, which evens out
+# how the fonts' hinting falls at each size. Its working files go to DIR.
+#   scaled_back_error SCALED REFERENCE DIR
+scaled_back_error() {
+    convert "$1" -resize '446x515!' -blur 0x1 "$3/back.png" &&
+        convert "$2" -blur 0x1 "$3/reference-blurred.png" || return 1
+    compare -metric RMSE "$3/reference-blurred.png" "$3/back.png" null: 2>&1 |
+        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
+}
+
 clipboard() {
     local text
     text=$(driver_tool timeout 5 xclip -o -selection clipboard && echo .) || return 1

@@ -223,13 +223,8 @@ scale-*)
     size=$(identify -format '%wx%h' "$session_dir/scaled.png")
     [ "$size" = "$((446 * factor))x$((515 * factor))" ] ||
         fail "the client area is $size pixels at $percent %, expected $((446 * factor))x$((515 * factor))"
-    # Scaled back to 100 % (and both blurred by a pixel, which evens out how
-    # the fonts' hinting falls at each size), it looks as at 100 %.
-    convert "$session_dir/scaled.png" -resize '446x515!' -blur 0x1 "$session_dir/back.png" &&
-        convert "$reference/100.png" -blur 0x1 "$session_dir/100-blurred.png" ||
-        fail "the shots could not be scaled"
-    error=$(compare -metric RMSE "$session_dir/100-blurred.png" "$session_dir/back.png" null: 2>&1 |
-        sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    # Scaled back to 100 %, it looks as at 100 %.
+    error=$(scaled_back_error "$session_dir/scaled.png" "$reference/100.png" "$session_dir")
     [ -n "$error" ] || fail "the shots could not be compared"
     awk -v e="$error" 'BEGIN { exit !(e <= 0.03) }' ||
         fail "scaled back to 100 %, the client area differs from it by $error (RMSE), more than 0.03"
