@@ -148,13 +148,26 @@ def seconds_since_midnight():
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + (now % 1)
 
 
+# The oldest Orca whose wording the table's step lines carry; the lines
+# "N+ => ..." below a step give that of Orca N on.
+OLDEST_ORCA = 43
+
+
 class Step:
     def __init__(self, number, action, expected):
         self.number = number
         self.action = action
         self.expected = expected  # list of patterns, placeholders not yet filled
+        self.wordings = {}  # Orca's major version -> its own list of patterns
         self.said = []
         self.problem = None  # None: not checked yet; "": as expected
+
+    def choose_wording(self, major):
+        """Takes the wording of Orca MAJOR: the newest of the step's that is
+        not newer than it."""
+        older = [version for version in self.wordings if version <= major]
+        if older:
+            self.expected = self.wordings[max(older)]
 
     def needs_table(self):
         return any(PLACEHOLDER.search(e) for e in self.expected)
@@ -218,25 +231,48 @@ def check(step, table):
         step.problem = "expected %s" % (" | ".join(repr(e) for e in expected) or "silence")
 
 
+WORDING = re.compile(r"^\s+(\d+)\+ =>(.*)$")
+
+
+def parse_said(said):
+    return [s.strip() for s in said.split(" | ")] if said.strip() else []
+
+
 def parse_steps(path):
     """Sections: (header words, [Step]). A step line is `ACTION => SAID`,
-    SAID the utterances separated by " | ", nothing for silence."""
+    SAID the utterances separated by " | ", nothing for silence; indented
+    lines `N+ => SAID` right below it give what Orca N and later say
+    instead, N rising from line to line."""
     sections = []
     number = 0
+    step = None
     with open(path, encoding="utf-8") as f:
         for line_number, line in enumerate(f, 1):
             line = line.rstrip("\n")
+            where = "%s:%d" % (path, line_number)
             if not line.strip() or line.lstrip().startswith("#"):
+                step = None
+                continue
+            wording = WORDING.match(line)
+            if wording:
+                version = int(wording.group(1))
+                if step is None:
+                    raise Failure("%s: a wording of Orca %d below no step" % (where, version))
+                if version <= max([OLDEST_ORCA, *step.wordings]):
+                    raise Failure("%s: Orca %d's wording after that of Orca %d" % (
+                        where, version, max([OLDEST_ORCA, *step.wordings])))
+                step.wordings[version] = parse_said(wording.group(2))
                 continue
             if line.startswith("["):
                 sections.append((line.strip("[] ").split(), []))
+                step = None
                 continue
-            if "=>" not in line or not sections:
-                raise Failure("%s:%d: not a step: %s" % (path, line_number, line))
+            if "=>" not in line or not sections or line[0].isspace():
+                raise Failure("%s: not a step: %s" % (where, line))
             action, said = line.split("=>", 1)
             number += 1
-            expected = [s.strip() for s in said.split(" | ")] if said.strip() else []
-            sections[-1][1].append(Step(number, action.strip(), expected))
+            step = Step(number, action.strip(), parse_said(said))
+            sections[-1][1].append(step)
     return sections
 
 
@@ -246,6 +282,8 @@ class Session:
         self.programs = dict(p.split("=", 1) for p in args.program)
         self.orca = None
         self.orca_settings = None
+        self.orca_version = None
+        self.orca_major = None
         self.log = None
         self.app = None
         self.window = None
@@ -256,8 +294,10 @@ class Session:
     # --- processes -----------------------------------------------------
 
     def start_orca(self, settings):
+        """Starts Orca with SETTINGS unless it runs with them; returns its
+        major version."""
         if self.orca and settings == self.orca_settings:
-            return
+            return self.orca_major
         self.stop_orca()
         # Orca stores its settings on its first start and reads them on every
         # later one, over the defaults: each run has a settings folder of
@@ -265,7 +305,9 @@ class Session:
         self.orca_runs += 1
         prefs = os.path.join(self.args.dir, "orca-settings-%d" % self.orca_runs)
         self.log = OrcaLog(os.path.join(self.args.dir, "orca-debug-%d.log" % self.orca_runs))
-        env = dict(os.environ, ORCA_LOG=self.log.path, ORCA_SET=";".join(settings))
+        version_file = os.path.join(self.args.dir, "orca-version-%d" % self.orca_runs)
+        env = dict(os.environ, ORCA_LOG=self.log.path, ORCA_SET=";".join(settings),
+                   ORCA_VERSION_FILE=version_file)
         started = time.monotonic()
         self.orca = subprocess.Popen(
             [self.interpreter(), self.args.wrapper, self.args.orca, "--replace",
@@ -282,8 +324,14 @@ class Session:
             with open(os.path.join(self.args.dir, "orca.out"), errors="replace") as out:
                 raise Failure("Orca did not start within %d s; it wrote:\n%s" % (START_TIMEOUT, out.read()))
         self.log.wait_quiet(10)
-        print("# Orca ready after %.1f s%s" % (
-            time.monotonic() - started, " with " + ", ".join(settings) if settings else ""))
+        with open(version_file) as f:
+            self.orca_version = f.read().strip()
+        major = int(re.match(r"\d+", self.orca_version).group(0))
+        if major < OLDEST_ORCA:
+            raise Failure("Orca %s is older than the table's oldest, Orca %d" % (self.orca_version, OLDEST_ORCA))
+        print("# Orca %s ready after %.1f s%s" % (
+            self.orca_version, time.monotonic() - started, " with " + ", ".join(settings) if settings else ""))
+        return major
 
     def interpreter(self):
         """The Python that Orca's script names: Orca's modules are installed
@@ -403,7 +451,9 @@ class Session:
     def run_section(self, header, steps):
         name, settings = header[0], header[1:]
         print("\n## %s" % " ".join(header))
-        self.start_orca(settings)
+        self.orca_major = self.start_orca(settings)
+        for step in steps:
+            step.choose_wording(self.orca_major)
         pending = []
         table = None
         first = True

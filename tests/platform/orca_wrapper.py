@@ -1,4 +1,4 @@
-# Runs Orca as it is, with three changes for a test session:
+# Runs Orca as it is, with these changes for a test session:
 #
 #   python3 orca_wrapper.py ORCA-SCRIPT ORCA-ARGUMENTS...
 #
@@ -13,9 +13,16 @@
 #   environment: on a shared machine it would otherwise kill the Orcas of
 #   every other test session and user session;
 # - ORCA_SET="name=literal;name=literal" changes Orca's default settings
-#   (orca.settings) for this run, e.g. "readFullRowInGUITable=False".
+#   for this run, e.g. "readFullRowInGUITable=False": until Orca 48 the
+#   names of orca.settings; Orca 51 keeps its settings in GSettings (the
+#   session's is the memory backend, so they last as long as this process)
+#   and knows the old names as the keys' "migration keys", through which
+#   they are found here. Orca 51 has no --user-prefs either, which is
+#   left out for it.
 #
 # The debug file's name comes from the command line; ORCA_LOG names it too.
+# ORCA_VERSION_FILE receives the version of the Orca that runs here, before
+# it starts: its wording differs from version to version.
 import ast
 import builtins
 import os
@@ -41,6 +48,10 @@ _Popen = subprocess.Popen
 
 class _SessionPopen(_Popen):
     def __init__(self, args, *rest, **kwargs):
+        # Orca 43 and 48 run a shell's command line, Orca 51 pgrep itself.
+        if isinstance(args, list) and args[:1] == ["pgrep"] and args[-2:] == ["-x", "orca"]:
+            args = " ".join(args)
+            kwargs["shell"] = True
         if isinstance(args, str) and args.startswith("pgrep ") and args.endswith(" -x orca"):
             args = (
                 'for p in $(%s); do grep -qzxF "STUNDENPLAN_SESSION_MARK=%s" /proc/$p/environ '
@@ -51,15 +62,45 @@ class _SessionPopen(_Popen):
 
 subprocess.Popen = _SessionPopen
 
-if os.environ.get("ORCA_SET"):
-    import orca.settings
+import orca.orca_platform
 
-    for item in os.environ["ORCA_SET"].split(";"):
-        name, value = item.split("=", 1)
-        name = name.strip()
-        if not hasattr(orca.settings, name):
-            sys.exit("orca_wrapper: Orca has no setting %s" % name)
-        setattr(orca.settings, name, ast.literal_eval(value.strip()))
+with _open(os.environ["ORCA_VERSION_FILE"], "w") as version_file:
+    version_file.write(orca.orca_platform.version + "\n")
+
+try:
+    import orca.settings as legacy_settings
+except ImportError:
+    legacy_settings = None
+
+
+def _set_gsetting(name, value):
+    from gi.repository import GLib
+
+    from orca import gsettings_registry
+    from orca import speech_presenter  # noqa: F401 (declares the speech settings)
+
+    registry = gsettings_registry.get_registry()
+    for (schema, key), setting in registry._descriptors.items():
+        if setting.migration_key == name and setting.gtype:
+            gsettings = registry.get_settings(schema, "default")
+            if gsettings is None:
+                sys.exit("orca_wrapper: no GSettings schema for Orca's %s" % schema)
+            gsettings.set_value(key, GLib.Variant(setting.gtype, value))
+            return
+    sys.exit("orca_wrapper: Orca has no setting %s" % name)
+
+
+for item in filter(None, os.environ.get("ORCA_SET", "").split(";")):
+    name, value = item.split("=", 1)
+    name, value = name.strip(), ast.literal_eval(value.strip())
+    if legacy_settings is None:
+        _set_gsetting(name, value)
+    elif hasattr(legacy_settings, name):
+        setattr(legacy_settings, name, value)
+    else:
+        sys.exit("orca_wrapper: Orca has no setting %s" % name)
 
 sys.argv = sys.argv[1:]
+if legacy_settings is None:
+    sys.argv = [arg for arg in sys.argv if not arg.startswith("--user-prefs=")]
 runpy.run_path(sys.argv[0], run_name="__main__")
