@@ -108,8 +108,9 @@ class OrcaLog:
 
 SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)$")
 # Orca 43 ends an utterance with its voice, {'established': False}; Orca 48
-# with a voice whose family is a dictionary of its own.
-SPEECH_END = re.compile(r"'\s*\[?\{'established'.*\}\]?\s*$")
+# with a voice whose family is a dictionary of its own; Orca 51 spreads that
+# voice over several lines.
+SPEECH_END = re.compile(r"'\s*\[?\{'established'.*\}\]?\s*$", re.S)
 
 
 def utterances(text):
