@@ -36,7 +36,8 @@ required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_ran
     tst_accessibility tst_scaling 'program\.window' 'program\.generate' 'program\.strace'
     'program\.scale-200'
     'accessibility\.fuzz' 'accessibility\.introspect' 'display\.killed-a11y' 'display\.cut'
-    'wayland\.native-window' 'wayland\.native-scale-200' 'wayland\.xwayland-window')
+    'wayland\.native-window' 'wayland\.native-mouse' 'wayland\.native-close-box'
+    'wayland\.native-scale-200' 'wayland\.xwayland-window')
 
 # Tests that do not pass on a release yet: left out there, each with why, and
 # counted as a skip by the summary (so CI lists them in tests/skips.txt).
@@ -53,9 +54,7 @@ trixie)
         "deb $security trixie-security main")
     apt_options=
     packages=("${common_packages[@]}" libweston-14-dev)
-    not_yet=("accessibility.orca|Orca 48 words many steps differently from Orca 43, and the step table has Orca 43's wording only"
-        "wayland.native-mouse|under weston 14, run beside the other suites of the stage, the seat's click did not close the program (it did when the weston tests ran by themselves); not yet understood"
-        "wayland.native-close-box|under weston 14, run beside the other suites of the stage, the seat's click did not close the program (it did when the weston tests ran by themselves); not yet understood")
+    not_yet=("accessibility.orca|Orca 48 words many steps differently from Orca 43, and the step table has Orca 43's wording only")
     ;;
 testing)
     title="Debian testing"
@@ -68,9 +67,7 @@ testing)
     # (while the release team holds it): the stage uses it anyway and says so.
     apt_options='Acquire::Check-Valid-Until "false";'
     packages=("${common_packages[@]}" libweston-16-dev)
-    not_yet=("accessibility.orca|Orca 51 words many steps differently from Orca 43, and the step table has Orca 43's wording only"
-        "wayland.native-mouse|weston 16 crashes when the test seat presses a mouse button"
-        "wayland.native-close-box|weston 16 crashes when the test seat presses a mouse button")
+    not_yet=("accessibility.orca|Orca 51 words many steps differently from Orca 43, and the step table has Orca 43's wording only")
     ;;
 *)
     echo "releases.sh: no Debian release '${RELEASE:-}' (trixie or testing)" >&2

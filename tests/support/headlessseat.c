@@ -35,6 +35,10 @@
  *   shot TITLE FILE      the whole content of the toplevel titled TITLE,
  *                        in the pixels of its buffer, as a PPM image in
  *                        FILE (nothing when there is no such toplevel)
+ *   pointer FILE         writes into FILE the title of the toplevel that
+ *                        has the pointer (an empty line when none has it:
+ *                        the desktop, or the shell's curtain while it
+ *                        fades the desktop in after weston's start)
  *
  * Every command is answered in the order given, and "windows" writes its
  * file only once weston's event loop runs, after every module has loaded:
@@ -299,6 +303,30 @@ write_shot(struct headless_seat *hs, char *argument)
 		rename(temporary, path);
 }
 
+/* The toplevel that a click goes to now: the pointer's focus, as the last
+ * motion set it. */
+static void
+write_pointer(struct headless_seat *hs, const char *path)
+{
+	char temporary[4200];
+	struct weston_pointer *pointer = weston_seat_get_pointer(&hs->seat);
+	struct weston_surface *surface = NULL;
+	const char *title = NULL;
+	FILE *out;
+
+	if (pointer && pointer->focus && pointer->focus->surface)
+		surface = weston_surface_get_main_surface(pointer->focus->surface);
+	if (surface && weston_surface_is_desktop_surface(surface))
+		title = weston_desktop_surface_get_title(weston_surface_get_desktop_surface(surface));
+	snprintf(temporary, sizeof temporary, "%s.part", path);
+	out = fopen(temporary, "w");
+	if (!out)
+		return;
+	fprintf(out, "%s\n", title ? title : "");
+	fclose(out);
+	rename(temporary, path);
+}
+
 static void
 run_command(struct headless_seat *hs, char *line)
 {
@@ -333,6 +361,8 @@ run_command(struct headless_seat *hs, char *line)
 		write_windows(hs, argument);
 	} else if (strcmp(line, "shot") == 0) {
 		write_shot(hs, argument);
+	} else if (strcmp(line, "pointer") == 0) {
+		write_pointer(hs, argument);
 	} else if (line[0]) {
 		weston_log("headless-seat: unknown command '%s'\n", line);
 	}

@@ -24,6 +24,9 @@
 #                   title x y width height activated pid offset-x offset-y
 #                   surface-width surface-height content-width content-height
 #                   (see headlessseat.c)
+#   seat_move_over TITLE X Y
+#                   the pointer to X, Y, once the toplevel titled TITLE is
+#                   there to take a click (seat_pointer: the one under it)
 #   seat_shot TITLE FILE
 #                   the content of the toplevel titled TITLE in the pixels
 #                   of its buffer, as a PPM image; fails when there is none
@@ -161,6 +164,35 @@ seat_answers() {
     local out=$session_dir/answer.$RANDOM
     timeout 2 bash -c 'echo "windows $2" >"$1"' - "$WESTON_SEAT_FIFO" "$out" &&
         seat_answer "$out" && rm -f "$out"
+}
+
+# The title of the toplevel under the pointer, empty over none.
+seat_pointer() {
+    local out=$session_dir/pointer.$RANDOM
+    seat_command pointer "$out"
+    seat_answer "$out"
+    cat "$out" 2>/dev/null
+    rm -f "$out"
+}
+
+# Moves the pointer to X Y and waits up to 20 s until it is over the
+# toplevel titled TITLE, where a click then goes. After weston's start its
+# desktop shell fades the desktop in from a black curtain of its own, which
+# lies over every window until then: a click meanwhile goes to the curtain,
+# not to the window below (and weston 16 crashes on it). On a busy machine
+# the curtain outlasts the window's activation.
+seat_move_over() {
+    local title=$1 x=$2 y=$3 end=$((SECONDS + 20)) over
+    while :; do
+        # Moved again each time: the focus is picked when the pointer moves.
+        seat_command move "$x" "$y"
+        over=$(seat_pointer)
+        [ "$over" = "$title" ] && return 0
+        [ "$SECONDS" -ge "$end" ] && break
+        sleep 0.05
+    done
+    echo "at $x,$y the pointer is over '${over}', not '$title'" >&2
+    return 1
 }
 
 seat_shot() {

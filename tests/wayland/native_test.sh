@@ -199,12 +199,13 @@ tab-enter)
     ;;
 mouse)
     # The close button's middle: client (372, 477).
-    seat_command move $((cx + 372)) $((cy + 477))
+    seat_move_over Stundenplan $((cx + 372)) $((cy + 477)) || fail "the close button cannot be reached"
     seat_command button $BTN_LEFT
     ;;
 close-box)
     # The close box at the title bar's right end, as high as it is wide.
-    seat_command move $((wx + ww - border - title_bar / 2)) $((wy + title_bar / 2))
+    seat_move_over Stundenplan $((wx + ww - border - title_bar / 2)) $((wy + title_bar / 2)) ||
+        fail "the close box cannot be reached"
     seat_command button $BTN_LEFT
     ;;
 compositor-close)
