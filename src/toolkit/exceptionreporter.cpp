@@ -71,6 +71,12 @@ bool ExceptionReporter::showErrorDialog(const QString &caption, const QString &t
     QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
+    // Orca announces an alert with the labels inside it, and from Orca 51
+    // on only with those that cannot take the focus. The box's style lets
+    // the message text take it by a click, to select it with the mouse, so
+    // Orca 51 read the title alone. A Windows message box's text is not
+    // selectable either; Ctrl+C copies it.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     // Ctrl+C copies the dialog as a Windows message box does, so that the
     // user can pass the error on.
     const QString rule = QStringLiteral("---------------------------\r\n");

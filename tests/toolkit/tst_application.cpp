@@ -3,6 +3,7 @@
 #include "programrun.h"
 #include "testforms.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
@@ -149,6 +150,21 @@ void TestApplication::errorDialog()
         QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
         QCOMPARE(seen->icon(), QMessageBox::Critical);
         QCOMPARE(seen->text(), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        // A screen reader reads the labels of an alert that cannot take the
+        // focus: the text is one of them.
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(seen);
+        QVERIFY(alert);
+        QAccessibleInterface *label = nullptr;
+        for (int i = 0; i < alert->childCount(); ++i) {
+            QAccessibleInterface *child = alert->child(i);
+            if (child && child->role() == QAccessible::StaticText &&
+                child->text(QAccessible::Name) ==
+                    QStringLiteral("Boom.\n\nPress OK to ignore and risk data corruption.\n"
+                                   "Press Cancel to kill the program."))
+                label = child;
+        }
+        QVERIFY(label);
+        QVERIFY(!label->state().focusable);
         QCOMPARE(seen->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(seen->defaultButton(), seen->button(QMessageBox::Ok));
         QTest::keyClick(seen, Qt::Key_C, Qt::ControlModifier);
