@@ -155,11 +155,13 @@ OLDEST_ORCA = 43
 
 
 class Step:
-    def __init__(self, number, action, expected):
+    def __init__(self, number, action, expected, ignored):
         self.number = number
         self.action = action
         self.expected = expected  # list of patterns, placeholders not yet filled
         self.wordings = {}  # Orca's major version -> its own list of patterns
+        self.ignored_from = ignored  # the table's: Orca's major version -> phrases
+        self.ignored = []  # the phrases left out of what the running Orca says
         self.said = []
         self.problem = None  # None: not checked yet; "": as expected
 
@@ -169,13 +171,15 @@ class Step:
         older = [version for version in self.wordings if version <= major]
         if older:
             self.expected = self.wordings[max(older)]
+        self.ignored = [phrase for version, phrases in self.ignored_from.items()
+                        if version <= major for phrase in phrases]
 
     def needs_table(self):
         return any(PLACEHOLDER.search(e) for e in self.expected)
 
     def least_said(self):
         """How many utterances the step needs at least ({row N} may be none)."""
-        return sum(1 for e in self.expected if not re.fullmatch(r"\{row \d+\}", e))
+        return sum(1 for e in self.expected if not re.fullmatch(r"\{(row|lessons) \d+\}", e))
 
 
 PLACEHOLDER = re.compile(r"\{(\w+) (\d+)\}")
@@ -185,11 +189,12 @@ def fill(expected, table):
     """The utterances a step's patterns stand for, with the lessons of TABLE
     (period -> day -> text): "{Die 3}" is the lesson on Tuesday in period 3,
     "{row 3}" the row of period 3 as Orca reads it when the row changes, one
-    utterance for each lesson that is not blank, and "{line 3}" the same row
-    as its review commands read it, the period's header first."""
+    utterance for each lesson that is not blank, ending in a full stop
+    ("{lessons 3}" the same without, as Orca 51 says them), and "{line 3}"
+    the same row as its review commands read it, the period's header first."""
     result = []
     for pattern in expected:
-        row = re.fullmatch(r"\{(row|line) (\d+)\}", pattern)
+        row = re.fullmatch(r"\{(row|lessons|line) (\d+)\}", pattern)
         if row:
             if table is None:
                 raise Failure("no table copied for %s" % pattern)
@@ -197,6 +202,8 @@ def fill(expected, table):
             lessons = [lesson for lesson in table[period - 1] if lesson.strip()]
             if row.group(1) == "row":
                 result.extend(lesson + "." for lesson in lessons)
+            elif row.group(1) == "lessons":
+                result.extend(lessons)
             else:
                 result.append(" ".join(["%d. Stunde" % period] + lessons))
             continue
@@ -223,9 +230,19 @@ def matches(pattern, said):
     return pattern == said.strip()
 
 
+def without(phrases, utterance):
+    """The utterance with each of the phrases, where it stands as words of
+    its own, left out; empty when nothing else is left."""
+    for phrase in phrases:
+        if re.search(r"(?<!\S)%s(?!\S)" % re.escape(phrase), utterance):
+            utterance = re.sub(r"(?<!\S)%s(?!\S)" % re.escape(phrase), "", utterance)
+            utterance = re.sub(r" {2,}", " ", utterance).strip()
+    return utterance
+
+
 def check(step, table):
     expected = fill(step.expected, table)
-    said = step.said
+    said = [u for u in (without(step.ignored, s) for s in step.said) if u]
     if len(expected) == len(said) and all(matches(e, s) for e, s in zip(expected, said)):
         step.problem = ""
     else:
@@ -233,6 +250,7 @@ def check(step, table):
 
 
 WORDING = re.compile(r"^\s+(\d+)\+ =>(.*)$")
+IGNORED = re.compile(r"^ignored (\d+)\+ =>(.*)$")
 
 
 def parse_said(said):
@@ -243,8 +261,11 @@ def parse_steps(path):
     """Sections: (header words, [Step]). A step line is `ACTION => SAID`,
     SAID the utterances separated by " | ", nothing for silence; indented
     lines `N+ => SAID` right below it give what Orca N and later say
-    instead, N rising from line to line."""
+    instead, N rising from line to line. A line `ignored N+ => PHRASES`
+    before the first section names phrases that Orca N and later say on
+    their own account, left out of what they say in every step."""
     sections = []
+    ignored = {}
     number = 0
     step = None
     with open(path, encoding="utf-8") as f:
@@ -264,6 +285,12 @@ def parse_steps(path):
                         where, version, max([OLDEST_ORCA, *step.wordings])))
                 step.wordings[version] = parse_said(wording.group(2))
                 continue
+            phrases = IGNORED.match(line)
+            if phrases:
+                if sections:
+                    raise Failure("%s: phrases ignored after the first section" % where)
+                ignored[int(phrases.group(1))] = parse_said(phrases.group(2))
+                continue
             if line.startswith("["):
                 sections.append((line.strip("[] ").split(), []))
                 step = None
@@ -272,7 +299,7 @@ def parse_steps(path):
                 raise Failure("%s: not a step: %s" % (where, line))
             action, said = line.split("=>", 1)
             number += 1
-            step = Step(number, action.strip(), parse_said(said))
+            step = Step(number, action.strip(), parse_said(said), ignored)
             sections[-1][1].append(step)
     return sections
 
@@ -455,6 +482,9 @@ class Session:
         self.orca_major = self.start_orca(settings)
         for step in steps:
             step.choose_wording(self.orca_major)
+        if steps and steps[0].ignored:
+            print("# left out of what Orca %d says: %s" % (
+                self.orca_major, " | ".join(repr(p) for p in steps[0].ignored)))
         pending = []
         table = None
         first = True
