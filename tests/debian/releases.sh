@@ -34,8 +34,8 @@ left_out='^(layers|format|package|desktop\.validate|metainfo\.validate|tst_winre
 # the stage rather than passing with less.
 required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_randominput
     tst_accessibility tst_scaling 'program\.window' 'program\.generate' 'program\.strace'
-    'program\.scale-200'
-    'accessibility\.fuzz' 'accessibility\.introspect' 'display\.killed-a11y' 'display\.cut'
+    'program\.scale-200' 'accessibility\.fuzz' 'accessibility\.introspect' 'accessibility\.orca'
+    'display\.killed-a11y' 'display\.cut'
     'wayland\.native-window' 'wayland\.native-mouse' 'wayland\.native-close-box'
     'wayland\.native-scale-200' 'wayland\.xwayland-window')
 
@@ -54,7 +54,6 @@ trixie)
         "deb $security trixie-security main")
     apt_options=
     packages=("${common_packages[@]}" libweston-14-dev)
-    not_yet=("accessibility.orca|Orca 48 words many steps differently from Orca 43, and the step table has Orca 43's wording only")
     ;;
 testing)
     title="Debian testing"
@@ -67,7 +66,6 @@ testing)
     # (while the release team holds it): the stage uses it anyway and says so.
     apt_options='Acquire::Check-Valid-Until "false";'
     packages=("${common_packages[@]}" libweston-16-dev)
-    not_yet=("accessibility.orca|Orca 51 words many steps differently from Orca 43, and the step table has Orca 43's wording only")
     ;;
 *)
     echo "releases.sh: no Debian release '${RELEASE:-}' (trixie or testing)" >&2

@@ -145,7 +145,7 @@ size=$(du -sh --one-file-system "$root" | cut -f1)
     echo "[figures] $label: $versions"
     [ -z "${index_note:-}" ] || echo "[figures] $label: $index_note"
     if [ "$failed" = 0 ]; then
-        echo "[figures] $label: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb (at 100, 150 and 200 %), accessibility with the fuzz test, the lost display"
+        echo "[figures] $label: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb (at 100, 150 and 200 %), accessibility with the fuzz test and Orca, the lost display, weston"
     else
         echo "[figures] $label: $failed of $total tests FAILED (${tests_time} s)"
     fi
