@@ -234,9 +234,9 @@ def without(phrases, utterance):
     """The utterance with each of the phrases, where it stands as words of
     its own, left out; empty when nothing else is left."""
     for phrase in phrases:
-        if re.search(r"(?<!\S)%s(?!\S)" % re.escape(phrase), utterance):
-            utterance = re.sub(r"(?<!\S)%s(?!\S)" % re.escape(phrase), "", utterance)
-            utterance = re.sub(r" {2,}", " ", utterance).strip()
+        left = re.sub(r"(?<!\S)%s(?!\S)" % re.escape(phrase), "", utterance)
+        if left != utterance:
+            utterance = re.sub(r" {2,}", " ", left).strip()
     return utterance
 
 

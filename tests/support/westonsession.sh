@@ -150,13 +150,16 @@ seat_answer() {
     [ -e "$1" ]
 }
 
-seat_windows() {
-    local out=$session_dir/windows.$RANDOM
-    seat_command windows "$out"
+# The seat's answer to COMMAND, which writes it into the file named after it.
+seat_query() {
+    local out=$session_dir/$1.$RANDOM
+    seat_command "$1" "$out"
     seat_answer "$out"
     cat "$out" 2>/dev/null
     rm -f "$out"
 }
+
+seat_windows() { seat_query windows; }
 
 # The FIFO's writer would block while no one reads it: the write is given a
 # time-out, as weston may have ended.
@@ -167,13 +170,7 @@ seat_answers() {
 }
 
 # The title of the toplevel under the pointer, empty over none.
-seat_pointer() {
-    local out=$session_dir/pointer.$RANDOM
-    seat_command pointer "$out"
-    seat_answer "$out"
-    cat "$out" 2>/dev/null
-    rm -f "$out"
-}
+seat_pointer() { seat_query pointer; }
 
 # Moves the pointer to X Y and waits up to 20 s until it is over the
 # toplevel titled TITLE, where a click then goes. After weston's start its
