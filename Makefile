@@ -16,11 +16,11 @@ JOBS ?= $(shell nproc)
 RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev \
 	qt6-qpa-plugins fonts-liberation2 dpkg-dev ccache
 RUN_COMMANDS := cmake c++ make dpkg-buildflags
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon \
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon dbus-bin \
 	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream devscripts file lintian clang-format \
 	fonts-dejavu-core fonts-dejavu-extra at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
 	weston xwayland qt6-wayland libweston-10-dev pkg-config
-TEST_COMMANDS := $(RUN_COMMANDS) ccache Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon strace \
+TEST_COMMANDS := $(RUN_COMMANDS) ccache Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon dbus-send strace \
 	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb hardening-check lintian clang-format \
 	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config
 BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
@@ -77,8 +77,8 @@ test:
 	ctest --preset sanitize -j $(JOBS) || failed=1; \
 	cp $(SANITIZE_DIR)/Testing/Temporary/LastTest.log $(SANITIZE_DIR)/Testing/results.log || failed=1; \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
-	$(MAKE) --no-print-directory test-debian13 || failed=1; \
-	$(MAKE) --no-print-directory test-debian-testing || failed=1; \
+	$(DEBIAN_STAGE) trixie $(DEBIAN13_DIR) || failed=1; \
+	$(DEBIAN_STAGE) testing $(DEBIAN_TESTING_DIR) || failed=1; \
 	echo "Figures from the tests:"; \
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/results.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/results.log | \

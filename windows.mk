@@ -8,7 +8,7 @@
 #   make windows-installer  build-windows/stundenplan-<version>-setup.exe and
 #                           build-windows/stundenplan-<version>-windows-x64.zip,
 #                           both from that folder
-#   make test-windows       the Windows stage alone (tests/windows/windows_test.sh)
+#   make test-windows       the Windows stage alone (tests/stages/windows/windows_test.sh)
 #
 # Without the Qt for Windows `make test` skips the stage with a note; with
 # STUNDENPLAN_REQUIRE_WINDOWS=1 (as .ci/run sets) its absence is an error.
@@ -97,7 +97,7 @@ test-windows:
 	@if [ -f "$(WINDOWS_QT_FROM)" ]; then \
 		$(MAKE) --no-print-directory windows-test-deps windows-installer && \
 		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
-		tests/windows/windows_test.sh $(WINDOWS_DIR); \
+		tests/stages/windows/windows_test.sh $(WINDOWS_DIR) $(BUILD_DIR); \
 	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \
 		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_FROM)"; exit 1; \
 	else \

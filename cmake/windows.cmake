@@ -1,6 +1,6 @@
 # Windows builds: the target `deploy` lays out a folder that runs as is
 # (STUNDENPLAN_DEPLOY_DIR). With STUNDENPLAN_WINDOWS_TESTS the programs that
-# tests/windows/windows_test.sh runs under Wine are built too, and `deploy_tests`
+# tests/stages/windows/windows_test.sh runs under Wine are built too, and `deploy_tests`
 # lays them out in a folder of their own.
 
 set(STUNDENPLAN_DEPLOY_DIR "${CMAKE_BINARY_DIR}/stundenplan" CACHE PATH
@@ -65,5 +65,5 @@ if(STUNDENPLAN_WINDOWS_TESTS)
     if(BUILD_TESTING)
         message(FATAL_ERROR "STUNDENPLAN_WINDOWS_TESTS replaces BUILD_TESTING: turn one off")
     endif()
-    add_subdirectory(tests/windows)
+    add_subdirectory(tests/stages/windows)
 endif()

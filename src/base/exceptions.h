@@ -9,8 +9,8 @@
 class Exception : public std::runtime_error
 {
 public:
-    explicit Exception(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    explicit Exception(const QString &message);
+    QString Message() const;
 };
 
 // A stored window description could not be found.

@@ -1,37 +1,13 @@
-// An event property: the handler method that a stored window description
-// bound to an event by name. Firing it runs the handler through the
-// dispatcher that the event was bound with, which reports what the handler
-// throws; no exception ever travels through Qt's own code.
+// An event property, as the component library has it: the handler that a
+// window's stored description binds to an event by name, a method of the
+// window class with the window it belongs to. Empty until bound; calling it
+// runs the handler with the event's Sender. The toolkit's form loader binds
+// it (toolkit/formloader.h), with what the handler throws reported as the
+// application reports every error.
 #pragma once
 
 #include <functional>
 
 class QObject;
 
-// A handler method of a window class; it receives the event's Sender.
-using NotifyHandler = std::function<void(QObject *Sender)>;
-
-// Runs event handlers and reports what they throw. The application is the
-// dispatcher of every window it creates.
-class EventDispatcher
-{
-public:
-    virtual void dispatch(const std::function<void()> &handler) = 0;
-
-protected:
-    ~EventDispatcher() = default;
-};
-
-class TNotifyEvent
-{
-public:
-    void Bind(EventDispatcher &dispatcher, NotifyHandler handler);
-    bool IsBound() const { return m_dispatcher && m_handler; }
-
-    // Runs the bound handler, if any, with sender as its Sender.
-    void Fire(QObject *sender) const;
-
-private:
-    EventDispatcher *m_dispatcher = nullptr;
-    NotifyHandler m_handler;
-};
+using TNotifyEvent = std::function<void(QObject *Sender)>;

@@ -12,6 +12,8 @@ public:
     static RandomSource &global();
 
     // Sets the seed value; the generator restarts from it at the next draw.
+    // The program seeds only from the clock; a fixed seed value, and reading
+    // it back, is how the tests replay a run.
     void seed(std::uint32_t value);
     void seedFromClock();
     std::uint32_t seedValue() const { return m_seed; }

@@ -45,14 +45,11 @@ void TBitBtn::ApplyDefaultCaption()
 
 void TBitBtn::Click()
 {
-    // A close button closes its window unless a modal window is to take
-    // its modal result; the ordinary click, with its handler, does not take
-    // place. The window hears of it as of any close request, through its
-    // close event.
-    QWidget *form = window();
-    if (m_kind == bkClose &&
-        (m_modalResult == 0 || (m_modalResult == mrClose && !form->isModal()))) {
-        form->close();
+    // A close button closes its window, and the ordinary click, with its
+    // handler, does not take place. The window hears of it as of any close
+    // request, through its close event.
+    if (m_kind == bkClose) {
+        window()->close();
         return;
     }
     TButton::Click();

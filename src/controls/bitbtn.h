@@ -1,6 +1,11 @@
 // A button with a stock image and caption for its kind. A close button closes
 // its window instead of raising its click event. The image and the caption
 // are centred together, with ImageSpacing pixels between them.
+//
+// In the component library a close button of a window shown modally would
+// instead end the modal run with its ModalResult; no window of this toolkit
+// is shown modally, so the modal result is a stored setting that nothing
+// reads.
 #pragma once
 
 #include "controls/button.h"
@@ -17,8 +22,6 @@ public:
     enum TBitBtnKind { bkCustom, bkClose };
     Q_ENUM(TBitBtnKind)
 
-    // The modal result of a close button.
-    static constexpr int mrClose = 11;
     static constexpr int ImageSpacing = 4;
 
     explicit TBitBtn(QWidget *parent = nullptr);

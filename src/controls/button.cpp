@@ -10,7 +10,8 @@ TButton::TButton(QWidget *parent) : QPushButton(parent)
 
 void TButton::Click()
 {
-    OnClick.Fire(this);
+    if (OnClick)
+        OnClick(this);
 }
 
 bool TButton::event(QEvent *event)

@@ -20,7 +20,8 @@ public:
     TNotifyEvent OnClick;
 
 protected:
-    // What a click does; by default it fires OnClick.
+    // What a click does, however the button is clicked: by default it runs
+    // the handler bound to OnClick.
     virtual void Click();
 
     bool event(QEvent *event) override;

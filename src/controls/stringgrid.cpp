@@ -116,8 +116,6 @@ QString TStringGrid::Cells(int col, int row) const
 void TStringGrid::SetCells(int col, int row, const QString &text)
 {
     CheckAddress(col, row);
-    if (m_beforeWrite)
-        m_beforeWrite(col, row);
     m_model->setCellText({col, row}, text);
 }
 

@@ -12,7 +12,6 @@
 
 #include <QTableView>
 
-#include <functional>
 #include <optional>
 
 class CornerCell;
@@ -49,7 +48,9 @@ public:
     // The text last stored for the cell; empty for a cell never written.
     QString Cells(int col, int row) const;
     // Stores a copy of text; the empty text removes the cell's text.
-    void SetCells(int col, int row, const QString &text);
+    // Virtual, as in the component library's string grid, so that a derived
+    // grid can act on every write.
+    virtual void SetCells(int col, int row, const QString &text);
 
     // Holds back the view's notice of cell writes while it lives, and then
     // gives it as one change, however the scope ends: a command that writes
@@ -65,14 +66,6 @@ public:
     private:
         TStringGrid &m_grid;
     };
-
-    // Runs before every cell write of this grid, with the cell's address.
-    // Empty in the program; tests make it throw to see how a failure to store
-    // a text is handled.
-    void SetBeforeWrite(std::function<void(int col, int row)> hook)
-    {
-        m_beforeWrite = std::move(hook);
-    }
 
     // Where the cell is shown, in the grid's own coordinates (header cells
     // included), whether or not it is scrolled out of sight; empty for a cell
@@ -105,6 +98,5 @@ private:
     int m_defaultColWidth = 64;
     int m_defaultRowHeight;
     TScrollStyle m_scrollBars = ssAutoBoth;
-    std::function<void(int col, int row)> m_beforeWrite;
     bool m_rangeDrag = false; // the left button went down on a cell
 };

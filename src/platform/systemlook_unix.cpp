@@ -1,6 +1,6 @@
 #include "platform/systemlook.h"
 
-#include "platform/silvergridlines.h"
+#include "platform/silvergridlinestyle.h"
 
 #include <QStyleFactory>
 

@@ -1,14 +1,14 @@
 #include "toolkit/application.h"
 
+#include "atspiguard/atspiguard.h"
 #include "base/resourceimage.h"
-#include "platform/accessiblegrid.h"
+#include "controls/gridaccessible.h"
 #include "platform/accessiblewindow.h"
-#include "platform/atspifilter.h"
 #include "platform/lostdisplay.h"
+#include "platform/startfailurereport.h"
+#include "platform/startupplatformchoice.h"
 #include "platform/systemlook.h"
 #include "toolkit/formloader.h"
-#include "toolkit/startfailurereport.h"
-#include "toolkit/startupplatformchoice.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            m_application.Exceptions().report(std::current_exception());
+            m_application.m_exceptions->report(std::current_exception());
             return false;
         }
     }
@@ -51,7 +51,7 @@ TApplication::TApplication(int argc, char **argv)
     m_toolkitArgv[0] = m_programName.data();
     {
         const StartupPlatformChoice platforms;
-        const StartFailureReport report;
+        const StartFailureReport report(&TApplication::Title, ExitFailure);
         m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
@@ -103,10 +103,10 @@ void TApplication::Initialize()
     // Lets the desktop match the window to its launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.stundenplan.stundenplan"));
 
-    installGridAccessibility();
+    GridAccessible::install();
     installWindowAccessibility();
     // What lies outside the program: accessibility clients, and the display.
-    installAtSpiRequestFilter();
+    installAtSpiGuard();
     installLostDisplayHandler(ExitFailure);
 }
 
@@ -150,7 +150,6 @@ int TApplication::Run()
 void TApplication::Terminate()
 {
     m_terminated = true;
-    emit Terminating();
     QCoreApplication::exit(m_exitCode);
 }
 

@@ -44,19 +44,15 @@ public:
     // Shows the main window and runs the event loop until Terminate; returns
     // the process exit code.
     int Run();
-    void Terminate();
+    void Terminate() override;
+    // Whether the run has been told to end, and with what exit code, as the
+    // component library's application object tells it.
     bool Terminated() const { return m_terminated; }
     int ExitCode() const { return m_exitCode; }
 
-    TForm *MainForm() const { return m_mainForm; }
+    TForm *MainForm() const override { return m_mainForm; }
     // The executable's file name without directory and extension.
     static QString Title();
-
-    ExceptionReporter &Exceptions() { return *m_exceptions; }
-
-signals:
-    // Raised by each Terminate, before the event loop ends.
-    void Terminating();
 
 private:
     class Toolkit;
@@ -66,10 +62,6 @@ private:
     void StartupFailed(std::exception_ptr error);
     void EndRunWithFailure();
     void AddForm(TForm *form);
-    // The owner's side of each window: the component library's names above
-    // under Qt's.
-    TForm *mainForm() const override { return MainForm(); }
-    void terminate() override { Terminate(); }
     void formDestroyed(TForm *form) override;
 
     // What Qt sees of the command line: the program's name alone. Qt keeps

@@ -1,8 +1,11 @@
 #include "toolkit/exceptionreporter.h"
 
+#include "base/exceptions.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QShortcut>
 
 ExceptionReporter::ExceptionReporter(QString caption, std::function<void()> endRun)
@@ -10,10 +13,11 @@ ExceptionReporter::ExceptionReporter(QString caption, std::function<void()> endR
 {
 }
 
-void ExceptionReporter::dispatch(const std::function<void()> &handler)
+void ExceptionReporter::callHandler(QObject *receiver, const QMetaMethod &handler, QObject *sender)
 {
+    // Called directly, the handler's exception comes straight back here.
     try {
-        handler();
+        handler.invoke(receiver, Qt::DirectConnection, Q_ARG(QObject *, sender));
     } catch (...) {
         report(std::current_exception());
     }
@@ -33,7 +37,7 @@ bool ExceptionReporter::ask(std::exception_ptr error)
     m_asking = true;
     bool ok = false;
     try {
-        ok = m_prompt(m_caption, exceptionText(messageOf(error)));
+        ok = showErrorDialog(m_caption, exceptionText(messageOf(error)));
     } catch (...) {
         ok = false;
     }
@@ -47,6 +51,8 @@ QString ExceptionReporter::messageOf(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const std::bad_alloc &) {
         return QStringLiteral("Out of memory");
+    } catch (const Exception &e) {
+        return e.Message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -71,11 +77,10 @@ bool ExceptionReporter::showErrorDialog(const QString &caption, const QString &t
     QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
-    // Orca announces an alert with the labels inside it, and from Orca 51
-    // on only with those that cannot take the focus. The box's style lets
-    // the message text take it by a click, to select it with the mouse, so
-    // Orca 51 read the title alone. A Windows message box's text is not
-    // selectable either; Ctrl+C copies it.
+    // A screen reader announces an alert with those of its labels that
+    // cannot take the focus (Orca from version 51 on): the text must not be
+    // selectable, as the box's style would make it, to be read. A Windows
+    // message box's text is not selectable either; Ctrl+C copies it.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
     // Ctrl+C copies the dialog as a Windows message box does, so that the
     // user can pass the error on.

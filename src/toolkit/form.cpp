@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMetaMethod>
 
 TForm::~TForm()
 {
@@ -21,7 +20,7 @@ void TForm::SetTop(int top)
     setGeometry(QRect(QPoint(geometry().x(), top), size()));
 }
 
-NotifyHandler TForm::MethodAddress(const QString &name)
+QMetaMethod TForm::MethodAddress(const QString &name) const
 {
     // The lookup starts at the most derived class, so a class's own handler
     // hides one of the same name in a base class. Only the window classes'
@@ -31,20 +30,15 @@ NotifyHandler TForm::MethodAddress(const QString &name)
     const int index = meta->indexOfMethod(signature.constData());
     if (index < staticMetaObject.methodCount())
         return {};
-    const QMetaMethod method = meta->method(index);
-    // Run directly, the handler's exception goes straight back to the
-    // dispatcher that fired the event.
-    return [this, method](QObject *sender) {
-        method.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
-    };
+    return meta->method(index);
 }
 
 void TForm::Close()
 {
     // Every window of this program is its main window: closing it ends the
     // run, without asking.
-    if (m_owner && m_owner->mainForm() == this)
-        m_owner->terminate();
+    if (m_owner && m_owner->MainForm() == this)
+        m_owner->Terminate();
 }
 
 void TForm::closeEvent(QCloseEvent *event)

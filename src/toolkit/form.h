@@ -9,18 +9,20 @@
 
 #include "base/notifyevent.h"
 
+#include <QMetaMethod>
 #include <QString>
 #include <QWidget>
 
 class TForm;
 
-// What a window needs of the application that owns it.
+// What a window needs of the application that owns it, under the component
+// library's names (TApplication is the one owner).
 class FormOwner
 {
 public:
-    virtual TForm *mainForm() const = 0;
+    virtual TForm *MainForm() const = 0;
     // Marks the run as ended; the event loop ends after its pass.
-    virtual void terminate() = 0;
+    virtual void Terminate() = 0;
     // The window is going: the owner forgets it.
     virtual void formDestroyed(TForm *form) = 0;
 
@@ -53,9 +55,9 @@ public:
     // description is read.
     void SetOwner(FormOwner &owner) { m_owner = &owner; }
 
-    // The handler method published under name, name(QObject *Sender); empty
-    // when there is none.
-    NotifyHandler MethodAddress(const QString &name);
+    // The handler method published under name, name(QObject *Sender); an
+    // invalid method when there is none.
+    QMetaMethod MethodAddress(const QString &name) const;
 
     // The window's creation event; the description binds a handler to it.
     TNotifyEvent OnCreate;

@@ -4,11 +4,13 @@
 #include "controls/bitbtn.h"
 #include "controls/label.h"
 #include "controls/stringgrid.h"
+#include "toolkit/exceptionreporter.h"
 #include "toolkit/form.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMetaProperty>
 
 bool RequireDerivedFormResource = false;
@@ -20,6 +22,25 @@ const QString FormsDirectory = QStringLiteral(":/forms");
 // Event properties are stored as dynamic properties, so that Designer keeps
 // them; their value is the name of the handler slot.
 const char *const EventNames[] = {"OnCreate", "OnClick"};
+
+template <typename T> QWidget *newControl(QWidget *parent)
+{
+    return new T(parent);
+}
+
+template <typename T> std::pair<QString, FormLoader::ControlFactory> component()
+{
+    return {QLatin1String(T::staticMetaObject.className()), newControl<T>};
+}
+
+// The control classes that descriptions name, by class name: the component
+// classes, and those registered with RegisterClass.
+QHash<QString, FormLoader::ControlFactory> &controlClasses()
+{
+    static QHash<QString, FormLoader::ControlFactory> classes{
+        component<TStringGrid>(), component<TButton>(), component<TBitBtn>(), component<TLabel>()};
+    return classes;
+}
 
 TNotifyEvent *eventOf(QObject *object, const QByteArray &name)
 {
@@ -44,9 +65,14 @@ void WithoutDesignerPlugins::restoreLibraryPaths()
     QCoreApplication::setLibraryPaths(m_libraryPaths);
 }
 
-FormLoader::FormLoader(EventDispatcher &dispatcher) : m_dispatcher(dispatcher)
+FormLoader::FormLoader(ExceptionReporter &exceptions) : m_exceptions(exceptions)
 {
     restoreLibraryPaths();
+}
+
+void FormLoader::registerControlClass(const QString &className, ControlFactory factory)
+{
+    controlClasses().insert(className, std::move(factory));
 }
 
 QString FormLoader::findDescription(const QString &className)
@@ -64,6 +90,9 @@ void FormLoader::loadForm(TForm *form)
     const QString className = QString::fromLatin1(form->metaObject()->className());
     const QString path = findDescription(className);
     if (path.isEmpty()) {
+        // The component library's own words, which the user sees in the
+        // error dialog. Its CreateNew is the way to a window without a
+        // description; here that is RequireDerivedFormResource false.
         if (RequireDerivedFormResource)
             throw EResNotFound(
                 QStringLiteral("Form resource %1 not found. For resourceless forms CreateNew "
@@ -93,7 +122,8 @@ void FormLoader::loadForm(TForm *form)
 void FormLoader::build(TForm *form)
 {
     loadForm(form);
-    form->OnCreate.Fire(form);
+    if (form->OnCreate)
+        form->OnCreate(form);
 }
 
 QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, const QString &name)
@@ -108,17 +138,10 @@ QWidget *FormLoader::createWidget(const QString &className, QWidget *parent, con
         m_form->setObjectName(name);
         return m_form;
     }
-    QWidget *widget = nullptr;
-    if (className == QLatin1String("TStringGrid"))
-        widget = new TStringGrid(parent);
-    else if (className == QLatin1String("TBitBtn"))
-        widget = new TBitBtn(parent);
-    else if (className == QLatin1String("TButton"))
-        widget = new TButton(parent);
-    else if (className == QLatin1String("TLabel"))
-        widget = new TLabel(parent);
-    else
+    const auto registered = controlClasses().constFind(className);
+    if (registered == controlClasses().constEnd())
         return QUiLoader::createWidget(className, parent, name);
+    QWidget *widget = registered.value()(parent);
     widget->setObjectName(name);
     return widget;
 }
@@ -159,12 +182,14 @@ void FormLoader::bindEvents(TForm *form)
             if (!event)
                 throw EReadError(QStringLiteral("%1 has no event %2")
                                      .arg(object->objectName(), QLatin1String(eventName)));
-            NotifyHandler method = form->MethodAddress(handler.toString());
-            if (!method)
+            const QMetaMethod method = form->MethodAddress(handler.toString());
+            if (!method.isValid())
                 throw EReadError(
                     QStringLiteral("Method %1 not found in %2")
                         .arg(handler.toString(), QLatin1String(form->metaObject()->className())));
-            event->Bind(m_dispatcher, std::move(method));
+            *event = [&exceptions = m_exceptions, form, method](QObject *Sender) {
+                exceptions.callHandler(form, method, Sender);
+            };
         }
     }
 }

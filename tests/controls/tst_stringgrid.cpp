@@ -1,5 +1,6 @@
 #include "base/exceptions.h"
 #include "controls/stringgrid.h"
+#include "failinggrid.h"
 #include "testfonts.h"
 #include "testmain.h"
 
@@ -192,27 +193,26 @@ void TestStringGrid::updateScopeNotifiesOnce()
 
 void TestStringGrid::updateScopeEndsOnError()
 {
-    QSignalSpy data(m_grid->model(), &QAbstractItemModel::dataChanged);
-    m_grid->SetBeforeWrite([](int col, int) {
-        if (col == 3)
-            throw std::runtime_error("full");
-    });
+    TFailingGrid grid(m_host);
+    grid.SetColCount(6);
+    grid.SetRowCount(9);
+    QSignalSpy data(grid.model(), &QAbstractItemModel::dataChanged);
+    TFailingGrid::failAtWrite(3, QStringLiteral("full"));
     try {
-        const TStringGrid::UpdateScope update(*m_grid);
+        const TStringGrid::UpdateScope update(grid);
         for (int c = 1; c <= 5; ++c)
-            m_grid->SetCells(c, 1, QStringLiteral("Y"));
+            grid.SetCells(c, 1, QStringLiteral("Y"));
         QFAIL("the failing write went through");
     } catch (const std::runtime_error &) {
     }
     // What was written before the failure is told to the view, once.
     QCOMPARE(data.count(), 1);
-    QCOMPARE(data.at(0).at(0).toModelIndex(), m_grid->model()->index(0, 0));
-    QCOMPARE(data.at(0).at(1).toModelIndex(), m_grid->model()->index(0, 1));
-    QCOMPARE(m_grid->Cells(2, 1), QStringLiteral("Y"));
-    QCOMPARE(m_grid->Cells(3, 1), QString());
+    QCOMPARE(data.at(0).at(0).toModelIndex(), grid.model()->index(0, 0));
+    QCOMPARE(data.at(0).at(1).toModelIndex(), grid.model()->index(0, 1));
+    QCOMPARE(grid.Cells(2, 1), QStringLiteral("Y"));
+    QCOMPARE(grid.Cells(3, 1), QString());
     // Later writes reach the view at once again.
-    m_grid->SetBeforeWrite(nullptr);
-    m_grid->SetCells(5, 5, QStringLiteral("Z"));
+    grid.SetCells(5, 5, QStringLiteral("Z"));
     QCOMPARE(data.count(), 2);
 }
 

@@ -1,39 +1,20 @@
-// Failures injected into the real window's handlers through the grids'
-// write hooks: what the user is told, what the cells and STPL hold after it,
-// and how the run goes on.
+// Failures injected into the real window's handlers: its timetable is a
+// grid whose writes can be made to fail (failinggrid.h). What the user is
+// told, what the cells and STPL hold after it, and how the run goes on.
+#include "errordialogs.h"
+#include "failinggrid.h"
 #include "programrun.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// A write hook under which the n-th cell write from now on fails as if
-// memory ran out, or with the given message.
-std::function<void(int, int)> failAtWrite(int n, const QString &message = QString())
-{
-    auto count = std::make_shared<int>(0);
-    return [count, n, message](int, int) {
-        if (++*count != n)
-            return;
-        if (message.isEmpty())
-            throw std::bad_alloc();
-        throw std::runtime_error(message.toStdString());
-    };
-}
-
-// The window whose creation handler runs out of memory at its fifth write to
-// the timetable. Its own creation handler hides the program window's; its
-// description is the program window's, stored under its own class name.
-class TFailingCreation : public Tfstundenplan
+// The program's window, its description stored under this class's name with
+// the timetable of class TFailingGrid (CMakeLists.txt makes it from the
+// program's own).
+class TFailingWindow : public Tfstundenplan
 {
     Q_OBJECT
-
-public:
-    Q_INVOKABLE void FormCreate(QObject *Sender)
-    {
-        tstundenplan->SetBeforeWrite(failAtWrite(5));
-        Tfstundenplan::FormCreate(Sender);
-    }
 };
 
 QString lessons()
@@ -74,25 +55,37 @@ private slots:
     void creationOutOfMemory();
 
 private:
+    // Builds and shows the program's window with its failing timetable.
+    bool showFailingWindow();
+
     std::unique_ptr<ProgramRun> m_run;
-    QStringList m_prompts;
-    bool m_answer = true;
+    std::unique_ptr<ErrorDialogs> m_dialogs;
 };
 
 void TestErrorInjection::init()
 {
     m_run = std::make_unique<ProgramRun>();
-    m_prompts.clear();
-    m_answer = true;
-    Application->Exceptions().setPrompt([this](const QString &, const QString &text) {
-        m_prompts << text;
-        return m_answer;
-    });
+    m_dialogs = std::make_unique<ErrorDialogs>();
+    RegisterClass<TFailingGrid>();
+    TFailingGrid::failAtWrite(0);
 }
 
 void TestErrorInjection::cleanup()
 {
+    TFailingGrid::failAtWrite(0);
+    m_dialogs.reset();
     m_run.reset();
+}
+
+bool TestErrorInjection::showFailingWindow()
+{
+    TFailingWindow *window = nullptr;
+    Application->CreateForm(window);
+    fstundenplan = window;
+    if (!window)
+        return false;
+    window->show();
+    return waitForActiveWindow(window);
 }
 
 void TestErrorInjection::handlerFailure_data()
@@ -134,15 +127,15 @@ void TestErrorInjection::handlerFailure()
     QFETCH(bool, ok);
     QFETCH(QString, afterError);
     QFETCH(QString, afterNext);
-    QVERIFY(showMainWindow());
-    m_answer = ok;
+    QVERIFY(showFailingWindow());
+    m_dialogs->answer = ok ? ErrorDialogs::Ok : ErrorDialogs::Cancel;
     RandomSource::global().seed(1);
     clickOn(fstundenplan->findChild<QWidget *>(before));
     auto *button = fstundenplan->findChild<QWidget *>(command);
-    fstundenplan->tstundenplan->SetBeforeWrite(failAtWrite(failAt, message));
+    TFailingGrid::failAtWrite(failAt, message);
     clickOn(button);
 
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::exceptionText(message)});
+    QCOMPARE(m_dialogs->texts, QStringList{errorDialogText(message)});
     // The model follows the cells.
     QCOMPARE(lessons(), afterError);
     QCOMPARE(modelLessons(), afterError);
@@ -159,7 +152,7 @@ void TestErrorInjection::handlerFailure()
     clickOn(button);
     QCOMPARE(lessons(), afterNext);
     QCOMPARE(modelLessons(), afterNext);
-    QCOMPARE(m_prompts.size(), 1);
+    QCOMPARE(m_dialogs->texts.size(), 1);
 }
 
 void TestErrorInjection::creationOutOfMemory_data()
@@ -172,13 +165,14 @@ void TestErrorInjection::creationOutOfMemory_data()
 void TestErrorInjection::creationOutOfMemory()
 {
     QFETCH(bool, ok);
-    m_answer = ok;
+    m_dialogs->answer = ok ? ErrorDialogs::Ok : ErrorDialogs::Cancel;
     // The fifth label write ("5. Stunde") runs out of memory.
-    TFailingCreation *form = nullptr;
+    TFailingGrid::failAtWrite(5);
+    TFailingWindow *form = nullptr;
     Application->CreateForm(form);
     fstundenplan = form;
 
-    QCOMPARE(m_prompts, QStringList{ExceptionReporter::exceptionText("Out of memory")});
+    QCOMPARE(m_dialogs->texts, QStringList{errorDialogText("Out of memory")});
     if (!ok) {
         // The run ends with 217 and the window is never shown.
         QVERIFY(Application->Terminated());
@@ -197,7 +191,6 @@ void TestErrorInjection::creationOutOfMemory()
     QCOMPARE(fstundenplan->tstatistik->Cells(0, 0), QString());
 
     // Start-up goes on: the window is shown and works.
-    grid->SetBeforeWrite(nullptr);
     bool shown = false;
     const int exitCode = runGuarded([&shown] {
         shown = fstundenplan->isVisible();

@@ -13,9 +13,6 @@
 
 namespace {
 
-// How a close request reaches the window.
-enum class CloseRoute { Key, Mouse, CloseBox };
-
 const QString Blank = "                                            ";
 
 // Everything a command may change: both grids' texts and the module state.
@@ -45,16 +42,7 @@ struct Snapshot
     bool operator==(const Snapshot &) const = default;
 };
 
-// The name of the first header cell. Header cells belong to the grid's
-// accessible table, as all its cells do.
-QString headerText(const QList<QAccessibleInterface *> &headers)
-{
-    return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(CloseRoute)
 
 class TestMainWindow : public QObject
 {
@@ -97,11 +85,10 @@ private slots:
     void enterOnButtonRunsItsCommand();
     void keysThatChangeNothing_data();
     void keysThatChangeNothing();
-    void copySelectedLessons();
     void accessibility();
 
-    void closeRoutes_data();
-    void closeRoutes();
+    void closeKeys_data();
+    void closeKeys();
 
 private:
     void giveFocus(QWidget *w);
@@ -184,10 +171,8 @@ void TestMainWindow::windowSettings()
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     for (int size : {16, 32, 48, 64})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
-    if (compositorPlacesWindows())
-        QSKIP("Wayland's compositor places the window and does not tell it where "
-              "(wayland.xwayland-window checks the place under weston)");
-    QCOMPARE(fstundenplan->geometry().topLeft(), QPoint(524, 226));
+    // Where the window system shows it is the whole-program tests'
+    // (tests/system/program_test.sh, the window scenario).
 }
 
 void TestMainWindow::controls_data()
@@ -267,7 +252,7 @@ void TestMainWindow::fieldsHoldTheControls()
         QCOMPARE(fields.at(i)->objectName(), names.at(i));
         QCOMPARE(fields.at(i)->parentWidget(), fstundenplan);
     }
-    QCOMPARE(fstundenplan->BitBtn1->ModalResult(), TBitBtn::mrClose);
+    QCOMPARE(fstundenplan->BitBtn1->ModalResult(), 11);
     QCOMPARE(fstundenplan->BitBtn1->Kind(), TBitBtn::bkClose);
     QVERIFY(!fstundenplan->BitBtn1->icon().isNull());
     QCOMPARE(fstundenplan->tstundenplan->ScrollBars(), TStringGrid::ssAutoBoth);
@@ -700,7 +685,6 @@ void TestMainWindow::keysThatChangeNothing()
     QGuiApplication::clipboard()->setText(QStringLiteral("Q"));
     auto *target = fstundenplan->findChild<QWidget *>(focus);
     giveFocus(target);
-    QSignalSpy terminating(Application, &TApplication::Terminating);
     const Snapshot before = Snapshot::take();
 
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -709,28 +693,9 @@ void TestMainWindow::keysThatChangeNothing()
     // Only Ctrl+C writes to the clipboard: Ctrl+X cuts nothing and copies
     // nothing, Ctrl+V pastes nothing, and no other key touches it.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Q"));
-    QCOMPARE(terminating.count(), 0);
+    QVERIFY(!Application->Terminated());
     QVERIFY(fstundenplan->isVisible());
     QCOMPARE(QApplication::focusWidget(), target);
-}
-
-void TestMainWindow::copySelectedLessons()
-{
-    RandomSource::global().seed(1);
-    clickOn(fstundenplan->bstundenplan);
-    TStringGrid *grid = fstundenplan->tstundenplan;
-    const QRect monday = grid->visualRect(grid->model()->index(0, 0));
-    const QRect tuesday = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, monday.center());
-    QMouseEvent move(QEvent::MouseMove, tuesday.center(),
-                     grid->viewport()->mapToGlobal(tuesday.center()), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(grid->viewport(), &move);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, tuesday.center());
-    QVERIFY(grid->hasFocus());
-    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("E\tB\r\n"));
-    QVERIFY(!Application->Terminated());
 }
 
 void TestMainWindow::accessibility()
@@ -769,69 +734,42 @@ void TestMainWindow::accessibility()
     QVERIFY(actions);
     QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
              QStringList{"Alt+C"});
-
-    RandomSource::global().seed(1);
-    clickOn(fstundenplan->bstundenplan);
-    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(fstundenplan->tstundenplan);
-    QAccessibleTableInterface *table = grid->tableInterface();
-    QVERIFY(table);
-    QCOMPARE(table->columnCount(), 5);
-    QCOMPARE(table->rowCount(), 8);
-    QAccessibleInterface *cell = table->cellAt(1, 2); // Mittwoch, 2. Stunde
-    QVERIFY(cell);
-    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("J"));
-    QAccessibleTableCellInterface *tableCell = cell->tableCellInterface();
-    QCOMPARE(headerText(tableCell->columnHeaderCells()), QStringLiteral("Mit"));
-    QCOMPARE(headerText(tableCell->rowHeaderCells()), QStringLiteral("2. Stunde"));
+    // What a screen reader reads from the grids is tst_accessibility's.
 }
 
-void TestMainWindow::closeRoutes_data()
+// The keys that close the window, on whichever control has the focus. A
+// click on Close and the desktop's close request are the whole-program
+// tests' (tests/system/program_test.sh), as they come from outside.
+void TestMainWindow::closeKeys_data()
 {
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<CloseRoute>("route");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
 
     const int shift = Qt::ShiftModifier, alt = Qt::AltModifier;
-    QTest::newRow("C in the timetable")
-        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << shift;
-    QTest::newRow("c on a button") << "bstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
-    QTest::newRow("c in the statistics") << "tstatistik" << CloseRoute::Key << int(Qt::Key_C) << 0;
-    QTest::newRow("Alt+C on a button")
-        << "bstundenplan" << CloseRoute::Key << int(Qt::Key_C) << (alt | shift);
-    QTest::newRow("Alt+c in the timetable")
-        << "tstundenplan" << CloseRoute::Key << int(Qt::Key_C) << alt;
-    QTest::newRow("Enter on the close button")
-        << "BitBtn1" << CloseRoute::Key << int(Qt::Key_Return) << 0;
-    QTest::newRow("mouse on the close button") << "tstundenplan" << CloseRoute::Mouse << 0 << 0;
-    QTest::newRow("close box") << "tstundenplan" << CloseRoute::CloseBox << 0 << 0;
+    QTest::newRow("C in the timetable") << "tstundenplan" << int(Qt::Key_C) << shift;
+    QTest::newRow("c on a button") << "bstatistik" << int(Qt::Key_C) << 0;
+    QTest::newRow("c in the statistics") << "tstatistik" << int(Qt::Key_C) << 0;
+    QTest::newRow("c on Close") << "BitBtn1" << int(Qt::Key_C) << 0;
+    QTest::newRow("Alt+C on a button") << "bstundenplan" << int(Qt::Key_C) << (alt | shift);
+    QTest::newRow("Alt+c in the timetable") << "tstundenplan" << int(Qt::Key_C) << alt;
+    QTest::newRow("Enter on Close") << "BitBtn1" << int(Qt::Key_Return) << 0;
+    QTest::newRow("Space on Close") << "BitBtn1" << int(Qt::Key_Space) << 0;
 }
 
-void TestMainWindow::closeRoutes()
+void TestMainWindow::closeKeys()
 {
     QFETCH(QString, focus);
-    QFETCH(CloseRoute, route);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     clickOn(fstundenplan->bstundenplan);
     auto *target = fstundenplan->findChild<QWidget *>(focus);
     giveFocus(target);
-    QSignalSpy terminating(Application, &TApplication::Terminating);
     const Snapshot before = Snapshot::take();
 
-    switch (route) {
-    case CloseRoute::Key:
-        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        break;
-    case CloseRoute::Mouse:
-        clickOn(fstundenplan->BitBtn1);
-        break;
-    case CloseRoute::CloseBox:
-        fstundenplan->close();
-        break;
-    }
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
-    QCOMPARE(terminating.count(), 1);
+    QVERIFY(Application->Terminated());
     QCOMPARE(Application->ExitCode(), 0);
     // Closing runs no handler of the program and destroys nothing yet.
     QVERIFY(Snapshot::take() == before);

@@ -1,6 +1,7 @@
 // The window on a scaled screen (QT_SCALE_FACTOR, as a desktop's 125 % to
 // 200 % give it): the stored pixels stay the layout, and the scale multiplies
-// the whole window as one, drawn at the screen's own resolution.
+// the whole window as one, drawn at the screen's own resolution. That every
+// text still fits is tst_textfit's.
 #include "programrun.h"
 
 #include <QFile>
@@ -38,34 +39,6 @@ Layout layoutOfWindow()
     for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik})
         layout.rowHeights << grid->DefaultRowHeight();
     return layout;
-}
-
-// The texts of the window that show whole, and those cut off.
-QStringList textsShownWhole()
-{
-    QStringList whole;
-    const QList<QAbstractButton *> buttons{
-        fstundenplan->BitBtn1, fstundenplan->bstundenplan, fstundenplan->bstatistik,
-        fstundenplan->bstundenplan_leeren, fstundenplan->bstatistik_leeren};
-    // A button's size hint is what its style needs to show it whole.
-    for (QAbstractButton *button : buttons)
-        if (button->sizeHint().width() <= button->width())
-            whole << button->text();
-    const TLabel *title = fstundenplan->lthema;
-    if (title->fontMetrics().horizontalAdvance(title->text()) <= title->width())
-        whole << title->text();
-    for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                const QString text = grid->Cells(col, row);
-                // 3 pixels of margin on the left and one grid line on the right.
-                if (!text.isEmpty() &&
-                    grid->fontMetrics().horizontalAdvance(text) <= grid->DefaultColWidth() - 4)
-                    whole << text;
-            }
-        }
-    }
-    return whole;
 }
 
 bool isGridLine(QRgb pixel)
@@ -187,12 +160,10 @@ void TestScaling::window()
 {
     QFETCH(qreal, factor);
     Layout unscaled;
-    QStringList wholeUnscaled;
     {
         const ScaledRun run(1.0);
         QVERIFY(showMainWindow());
         unscaled = layoutOfWindow();
-        wholeUnscaled = textsShownWhole();
     }
     const ScaledRun run(factor);
     QVERIFY(showMainWindow());
@@ -236,10 +207,7 @@ void TestScaling::window()
         QVERIFY(grid->rowViewportPosition(last) + grid->rowHeight(last) <=
                 grid->viewport()->height());
     }
-    // What shows whole at 100 % shows whole; "Fächer" and "Anzahl" are cut
-    // as they are at 100 %.
-    QCOMPARE(textsShownWhole(), wholeUnscaled);
-    QVERIFY(!wholeUnscaled.contains(QStringLiteral("Fächer")));
+    // That every text shows whole is tst_textfit's.
 
     // The close image is the stored one of the screen's own size, unstretched.
     const QString closeImage = closeImageError(factor);

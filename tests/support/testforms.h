@@ -7,6 +7,8 @@
 #include "toolkit/form.h"
 
 #include <QLabel>
+
+#include <optional>
 #include <stdexcept>
 
 // A window with one command and one grid. Its handlers can be told to fail.
@@ -21,7 +23,7 @@ public:
     TStringGrid *tgrid = nullptr;
 
     // When set, the next handler to run throws this message halfway.
-    static inline QString failWith;
+    static inline std::optional<QString> failWith;
     static inline int clicks = 0;
     static inline int creations = 0;
     static inline QObject *lastSender = nullptr;
@@ -52,10 +54,10 @@ public:
 private:
     static void failIfAsked()
     {
-        if (failWith.isEmpty())
+        if (!failWith)
             return;
-        const QString message = failWith;
-        failWith.clear();
+        const QString message = *failWith;
+        failWith.reset();
         throw std::runtime_error(message.toStdString());
     }
 };

@@ -1,23 +1,28 @@
+# shellcheck shell=bash
 # Sourced after session.sh by the scripts that run the program under a real
 # Wayland compositor: a headless weston of its own, with Xwayland where
-# asked for, the seat of headlessseat.c (keyboard and pointer) and a private
-# D-Bus session bus, with nothing taken over from the session that runs the
-# tests. The environment is a Wayland session's: WAYLAND_DISPLAY and
-# XDG_SESSION_TYPE=wayland, and DISPLAY as well with Xwayland.
+# asked for, the seat of tests/stages/wayland/headlessseat.c (keyboard and
+# pointer) and a private D-Bus session bus, with nothing taken over from the
+# session that runs the tests. The environment is a Wayland session's:
+# WAYLAND_DISPLAY and XDG_SESSION_TYPE=wayland, and DISPLAY as well with
+# Xwayland; WESTON_SEAT_FIFO names the seat's command FIFO.
 #
-#   start_weston_session SEAT-MODULE [xwayland]
-#                   starts it all (the output scaled by $weston_scale, 1
-#                   unless set: 1280 x 1024 logical pixels, that many times
-#                   as many on the output) and exports the variables above and
-#                   DBUS_SESSION_BUS_ADDRESS; sets $session_dir (the
-#                   XDG_RUNTIME_DIR, holding the session's own home, as
-#                   start_session's), $display_socket, $bus_socket, $weston,
-#                   and the start-up times $weston_startup and
-#                   $xwayland_startup (seconds)
-#   stop_weston_session
+#   start_weston_session VAR SEAT-MODULE [xwayland] [SCALE]
+#                   starts it all (the output scaled by SCALE, 1 unless
+#                   given: 1280 x 1024 logical pixels, that many times as many
+#                   on the output), exports the variables above and
+#                   DBUS_SESSION_BUS_ADDRESS, and sets VAR to the session's
+#                   folder (the XDG_RUNTIME_DIR, holding the session's own
+#                   home, as start_session's)
+#   weston_startup DIR
+#                   how long weston took to serve clients, and Xwayland after
+#                   it (seconds; empty without Xwayland)
+#   stop_weston_session DIR
 #                   ends the bus and weston (which ends Xwayland and its own
 #                   clients), then every other process the session started,
-#                   and removes $session_dir; safe to call twice
+#                   and removes DIR; safe to call twice, and with DIR empty
+#   kill_compositor DIR
+#                   kills weston outright
 #   seat_command COMMAND...
 #                   one command to the seat (see headlessseat.c)
 #   seat_windows    the shown toplevels, one a line, tab-separated:
@@ -39,18 +44,19 @@ weston_now() { date +%s.%N; }
 weston_since() { awk -v a="$1" -v b="$(weston_now)" 'BEGIN { printf "%.2f", b - a }'; }
 
 start_weston_session() {
-    local module=$1 with_x=${2:-} t0 socket=wayland-stundenplan display scale=${weston_scale:-1}
+    local module=$2 with_x=${3:-} scale=${4:-1} dir t0 socket=wayland-stundenplan display pid
     [ -f "$module" ] || {
         echo "no seat module at '$module'" >&2
         return 1
     }
-    session_dir=$(mktemp -d)
+    printf -v "$1" '%s' "$(mktemp -d)"
+    dir=${!1}
     # libwayland refuses a runtime directory that others may enter.
-    chmod 0700 "$session_dir"
+    chmod 0700 "$dir"
     unset QT_QPA_PLATFORM WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY AT_SPI_BUS_ADDRESS
-    start_private_home
+    start_private_home "$dir"
     export XDG_SESSION_TYPE=wayland
-    export WESTON_SEAT_FIFO=$session_dir/seat
+    export WESTON_SEAT_FIFO=$dir/seat
     if [ "$with_x" = xwayland ] && [ ! -d /tmp/.X11-unix ]; then
         # Weston binds the X display's socket itself and crashes when its
         # directory is missing, as on a machine where no X server ever ran.
@@ -58,90 +64,106 @@ start_weston_session() {
     fi
     t0=$(weston_now)
     weston --backend=headless-backend.so --use-pixman --width=$((1280 * scale)) \
-        --height=$((1024 * scale)) --scale="$scale" --idle-time=0 --no-config --socket="$socket" --log="$session_dir/weston.log" --modules="$module" \
-        $([ "$with_x" = xwayland ] && echo --xwayland) >"$session_dir/weston.out" 2>&1 &
-    weston=$!
+        --height=$((1024 * scale)) --scale="$scale" --idle-time=0 --no-config --socket="$socket" --log="$dir/weston.log" --modules="$module" \
+        $([ "$with_x" = xwayland ] && echo --xwayland) >"$dir/weston.out" 2>&1 &
+    pid=$!
+    echo "$pid" >"$dir/weston.pid"
     # The socket appears once the backend is up, but clients are served only
     # when weston enters its event loop, after every module has loaded: the
     # seat's first answer proves that, as the seat is served by the same loop.
     for _ in $(seq 200); do
-        if [ -S "$session_dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] && seat_answers; then
+        if [ -S "$dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] && seat_answers; then
             break
         fi
-        if ! kill -0 "$weston" 2>/dev/null; then
+        if ! kill -0 "$pid" 2>/dev/null; then
             echo "weston ended at start:" >&2
-            cat "$session_dir/weston.log" "$session_dir/weston.out" >&2
-            weston=
+            cat "$dir/weston.log" "$dir/weston.out" >&2
+            rm -f "$dir/weston.pid"
             return 1
         fi
         sleep 0.05
     done
     seat_answers || {
         echo "weston does not answer:" >&2
-        cat "$session_dir/weston.log" >&2
+        cat "$dir/weston.log" >&2
         return 1
     }
     export WAYLAND_DISPLAY=$socket
-    weston_startup=$(weston_since "$t0")
+    weston_since "$t0" >"$dir/weston-startup"
     if [ "$with_x" = xwayland ]; then
         # Weston names the X display in its log and starts Xwayland at the
         # first X connection, which xdpyinfo makes.
         for _ in $(seq 100); do
             display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
-                "$session_dir/weston.log" | tail -1)
+                "$dir/weston.log" | tail -1)
             [ -n "$display" ] && break
             sleep 0.05
         done
         [ -n "$display" ] || {
             echo "weston names no X display:" >&2
-            cat "$session_dir/weston.log" >&2
+            cat "$dir/weston.log" >&2
             return 1
         }
         t0=$(weston_now)
         DISPLAY=$display timeout 10 xdpyinfo >/dev/null 2>&1 || {
             echo "Xwayland does not answer on $display:" >&2
-            cat "$session_dir/weston.log" >&2
+            cat "$dir/weston.log" >&2
             return 1
         }
         # A window mapped before weston's X window manager is up is never
         # managed; the log says "created wm" once it is.
         for _ in $(seq 100); do
-            grep -q 'created wm' "$session_dir/weston.log" && break
+            grep -q 'created wm' "$dir/weston.log" && break
             sleep 0.05
         done
-        grep -q 'created wm' "$session_dir/weston.log" || {
+        grep -q 'created wm' "$dir/weston.log" || {
             echo "weston's X window manager did not start:" >&2
-            cat "$session_dir/weston.log" >&2
+            cat "$dir/weston.log" >&2
             return 1
         }
-        xwayland_startup=$(weston_since "$t0")
+        weston_since "$t0" >"$dir/xwayland-startup"
         export DISPLAY=$display
-        display_socket="/tmp/.X11-unix/X${display#:}"
     fi
-    start_session_bus
+    start_session_bus "$dir"
+}
+
+weston_startup() {
+    echo "$(cat "$1/weston-startup" 2>/dev/null) $(cat "$1/xwayland-startup" 2>/dev/null)"
 }
 
 stop_weston_session() {
-    stop_session_bus
-    if [ -n "${weston:-}" ]; then
-        kill -TERM "$weston" 2>/dev/null
-        if ! wait_process "$weston" 5; then
-            kill -KILL "$weston" 2>/dev/null
-            wait "$weston" 2>/dev/null
+    local dir=$1 pid status
+    [ -n "$dir" ] && [ -d "$dir" ] || return 0
+    stop_pid "$dir/bus.pid"
+    if [ -f "$dir/weston.pid" ]; then
+        pid=$(cat "$dir/weston.pid")
+        kill -TERM "$pid" 2>/dev/null
+        if ! wait_process "$pid" 5 status; then
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
         fi
-        weston=
+        rm -f "$dir/weston.pid"
     fi
     end_session_processes
-    [ -n "${session_dir:-}" ] && rm -rf "$session_dir"
-    session_dir=
+    rm -rf "$dir"
+}
+
+kill_compositor() {
+    local pid
+    pid=$(cat "$1/weston.pid")
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    rm -f "$1/weston.pid"
 }
 
 seat_command() {
     echo "$*" >"$WESTON_SEAT_FIFO"
 }
 
-# Waits up to 2 s for the seat's answer in file $1.
+# Waits up to 2 s for the seat's answer in file $1, while weston runs.
 seat_answer() {
+    local weston
+    weston=$(cat "$XDG_RUNTIME_DIR/weston.pid" 2>/dev/null)
     for _ in $(seq 100); do
         [ -e "$1" ] && return 0
         kill -0 "$weston" 2>/dev/null || return 1
@@ -152,7 +174,7 @@ seat_answer() {
 
 # The seat's answer to COMMAND, which writes it into the file named after it.
 seat_query() {
-    local out=$session_dir/$1.$RANDOM
+    local out=$XDG_RUNTIME_DIR/$1.$RANDOM
     seat_command "$1" "$out"
     seat_answer "$out"
     cat "$out" 2>/dev/null
@@ -164,7 +186,7 @@ seat_windows() { seat_query windows; }
 # The FIFO's writer would block while no one reads it: the write is given a
 # time-out, as weston may have ended.
 seat_answers() {
-    local out=$session_dir/answer.$RANDOM
+    local out=$XDG_RUNTIME_DIR/answer.$RANDOM
     timeout 2 bash -c 'echo "windows $2" >"$1"' - "$WESTON_SEAT_FIFO" "$out" &&
         seat_answer "$out" && rm -f "$out"
 }

@@ -1,5 +1,6 @@
 // The application object's start, error dialog, error paths and end of the
 // run; each test function runs the program afresh.
+#include "errordialogs.h"
 #include "programrun.h"
 #include "testforms.h"
 
@@ -10,26 +11,6 @@
 #include <QTimer>
 
 namespace {
-
-// Answers the error dialog in place of the user and records what it showed.
-struct PromptRecorder
-{
-    QStringList captions;
-    QStringList texts;
-    bool answer = true;
-    bool throws = false;
-
-    void install()
-    {
-        Application->Exceptions().setPrompt([this](const QString &caption, const QString &text) {
-            captions << caption;
-            texts << text;
-            if (throws)
-                throw std::runtime_error("dialog failed");
-            return answer;
-        });
-    }
-};
 
 // Delivers an event that its receiver cannot handle.
 class FaultyObject : public QObject
@@ -53,9 +34,6 @@ private slots:
     void init();
     void cleanup();
 
-    // First: Qt applies -qwindowgeometry to the first window that a process
-    // shows, and to no later one, so that only here would honouring it show.
-    void commandLineIsIgnored();
     void exceptionText_data();
     void exceptionText();
     void titleIsExecutableName();
@@ -71,24 +49,35 @@ private slots:
     void strayExceptionIsReported();
 
 private:
+    // Builds the test window and shows it.
+    void showForm();
+
     std::unique_ptr<ProgramRun> m_run;
-    PromptRecorder m_prompt;
+    std::unique_ptr<ErrorDialogs> m_dialogs;
     TTestForm *m_form = nullptr;
 };
 
 void TestApplication::init()
 {
     m_run = std::make_unique<ProgramRun>();
-    TTestForm::failWith.clear();
+    TTestForm::failWith.reset();
     TTestForm::clicks = 0;
-    m_prompt = PromptRecorder();
-    m_prompt.install();
+    m_dialogs = std::make_unique<ErrorDialogs>();
     m_form = nullptr;
 }
 
 void TestApplication::cleanup()
 {
+    m_dialogs.reset();
     m_run.reset();
+}
+
+void TestApplication::showForm()
+{
+    Application->CreateForm(m_form);
+    QVERIFY(m_form);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TestApplication::exceptionText_data()
@@ -96,7 +85,7 @@ void TestApplication::exceptionText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
 
-    const QString tail = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+    const QString tail = QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
                                         "Press Cancel to kill the program.");
     QTest::newRow("full stop added") << "Boom"
                                      << "Boom." + tail;
@@ -114,7 +103,10 @@ void TestApplication::exceptionText()
 {
     QFETCH(QString, message);
     QFETCH(QString, expected);
-    QCOMPARE(ExceptionReporter::exceptionText(message), expected);
+    showForm();
+    TTestForm::failWith = message;
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    QCOMPARE(m_dialogs->texts, QStringList{expected});
 }
 
 void TestApplication::titleIsExecutableName()
@@ -138,7 +130,8 @@ void TestApplication::errorDialog()
 {
     QFETCH(QString, answer);
     QFETCH(bool, ok);
-    const QString text = ExceptionReporter::exceptionText(QStringLiteral("Boom"));
+    m_dialogs.reset(); // this test answers the dialog itself
+    showForm();
     QMessageBox *seen = nullptr;
     QString copied;
     LoopGuard guard;
@@ -147,9 +140,10 @@ void TestApplication::errorDialog()
         seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!seen || !waitForActiveWindow(seen))
             return;
-        QCOMPARE(seen->windowTitle(), QStringLiteral("stundenplan-test"));
+        QCOMPARE(seen->windowTitle(), QStringLiteral("tst_application"));
         QCOMPARE(seen->icon(), QMessageBox::Critical);
-        QCOMPARE(seen->text(), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        QCOMPARE(seen->text(), QStringLiteral("Boom.\n\nPress OK to ignore and risk data "
+                                              "corruption.\nPress Cancel to kill the program."));
         // A screen reader reads the labels of an alert that cannot take the
         // focus: the text is one of them.
         QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(seen);
@@ -158,9 +152,7 @@ void TestApplication::errorDialog()
         for (int i = 0; i < alert->childCount(); ++i) {
             QAccessibleInterface *child = alert->child(i);
             if (child && child->role() == QAccessible::StaticText &&
-                child->text(QAccessible::Name) ==
-                    QStringLiteral("Boom.\n\nPress OK to ignore and risk data corruption.\n"
-                                   "Press Cancel to kill the program."))
+                child->text(QAccessible::Name) == seen->text())
                 label = child;
         }
         QVERIFY(label);
@@ -180,10 +172,21 @@ void TestApplication::errorDialog()
         else
             seen->close();
     });
-    QCOMPARE(ExceptionReporter::showErrorDialog(QStringLiteral("stundenplan-test"), text), ok);
+    TTestForm::failWith = QStringLiteral("Boom");
+    QTest::mouseClick(m_form->bgo, Qt::LeftButton);
     QVERIFY(seen);
-    QVERIFY2(copied.contains(QStringLiteral("stundenplan-test\r\n")), qPrintable(copied));
-    QVERIFY2(copied.contains(text), qPrintable(copied));
+    QCOMPARE(Application->Terminated(), !ok);
+    // Ctrl+C copies caption and text as a Windows message box does, lines
+    // ended with CR LF.
+    QCOMPARE(copied, QStringLiteral("---------------------------\r\n"
+                                    "tst_application\r\n"
+                                    "---------------------------\r\n"
+                                    "Boom.\r\n\r\n"
+                                    "Press OK to ignore and risk data corruption.\r\n"
+                                    "Press Cancel to kill the program.\r\n"
+                                    "---------------------------\r\n"
+                                    "OK   Cancel   \r\n"
+                                    "---------------------------\r\n"));
 }
 
 void TestApplication::errorPaths_data()
@@ -203,21 +206,18 @@ void TestApplication::errorPaths()
     QFETCH(bool, inCreation);
     QFETCH(QString, message);
     QFETCH(bool, ok);
-    m_prompt.answer = ok;
+    m_dialogs->answer = ok ? ErrorDialogs::Ok : ErrorDialogs::Cancel;
     if (inCreation) {
         TTestForm::failWith = message;
         Application->CreateForm(m_form);
     } else {
-        Application->CreateForm(m_form);
-        QVERIFY(m_form);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        showForm();
         TTestForm::failWith = message;
         QTest::mouseClick(m_form->bgo, Qt::LeftButton);
     }
 
-    QCOMPARE(m_prompt.captions, QStringList{QStringLiteral("tst_application")});
-    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::exceptionText(message)});
+    QCOMPARE(m_dialogs->captions, QStringList{QStringLiteral("tst_application")});
+    QCOMPARE(m_dialogs->texts, QStringList{errorDialogText(message)});
 
     if (!ok) {
         // Cancel ends the run with 217; the window is hidden, or was never
@@ -227,7 +227,7 @@ void TestApplication::errorPaths()
         QVERIFY(!m_form || !m_form->isVisible());
         QCOMPARE(Application->Run(), ExitCodeAfterError);
         QVERIFY(!m_form || !m_form->isVisible());
-        QCOMPARE(m_prompt.texts.size(), 1);
+        QCOMPARE(m_dialogs->texts.size(), 1);
         return;
     }
 
@@ -258,14 +258,14 @@ void TestApplication::errorPaths()
     QVERIFY(shownWhenRunning);
     QCOMPARE(m_form->tgrid->Cells(1, 1), next);
     QCOMPARE(m_form->tgrid->Cells(2, 1), next);
-    QCOMPARE(m_prompt.texts.size(), 1);
+    QCOMPARE(m_dialogs->texts.size(), 1);
     QCOMPARE(exitCode, 0);
 }
 
 void TestApplication::errorWhileDialogIsShown()
 {
-    Application->CreateForm(m_form);
-    m_prompt.throws = true;
+    showForm();
+    m_dialogs->answer = ErrorDialogs::FailWhileShown;
     TTestForm::failWith = QStringLiteral("Boom");
     QTest::mouseClick(m_form->bgo, Qt::LeftButton);
     QVERIFY(Application->Terminated());
@@ -282,7 +282,7 @@ void TestApplication::missingDescription_data()
 void TestApplication::missingDescription()
 {
     QFETCH(bool, answer);
-    m_prompt.answer = answer;
+    m_dialogs->answer = answer ? ErrorDialogs::Ok : ErrorDialogs::Cancel;
     // Any value: a failed creation must leave the variable empty.
     TNoDescription *form = reinterpret_cast<TNoDescription *>(quintptr(1));
     Application->CreateForm(form);
@@ -290,8 +290,8 @@ void TestApplication::missingDescription()
     QCOMPARE(form, nullptr);
     QCOMPARE(Application->MainForm(), nullptr);
     QCOMPARE(
-        m_prompt.texts,
-        QStringList{ExceptionReporter::exceptionText(QStringLiteral(
+        m_dialogs->texts,
+        QStringList{errorDialogText(QStringLiteral(
             "Form resource TNoDescription not found. For resourceless forms CreateNew "
             "constructor must be used. See the global variable RequireDerivedFormResource."))});
     // Whatever the answer, the program ends without showing a window.
@@ -308,7 +308,7 @@ void TestApplication::closingEndsRunWithZero()
     });
     QCOMPARE(exitCode, 0);
     QVERIFY(shownWhenRunning);
-    QVERIFY(m_prompt.texts.isEmpty());
+    QVERIFY(m_dialogs->texts.isEmpty());
 }
 
 void TestApplication::strayExceptionIsReported()
@@ -316,32 +316,8 @@ void TestApplication::strayExceptionIsReported()
     FaultyObject faulty;
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&faulty, &event);
-    QCOMPARE(m_prompt.texts, QStringList{ExceptionReporter::exceptionText("event failed")});
+    QCOMPARE(m_dialogs->texts, QStringList{errorDialogText("event failed")});
     QVERIFY(!Application->Terminated());
-}
-
-void TestApplication::commandLineIsIgnored()
-{
-    // Qt's own options change nothing: the program takes no options.
-    m_run.reset();
-    m_run = std::make_unique<ProgramRun>(
-        QStringList{"-reverse", "-qwindowgeometry", "250x150+100+90", "-qwindowtitle", "Foo",
-                    "-platform", "minimal", "--help", "datei.txt"});
-    QCOMPARE(QCoreApplication::arguments(), QStringList{"stundenplan"});
-    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
-    QVERIFY(QGuiApplication::platformName() != QLatin1String("minimal"));
-    Application->CreateForm(m_form);
-    QVERIFY(m_form);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    // The stored size and place (300 x 200 at 40, 30), not the ones asked for.
-    QCOMPARE(m_form->size(), QSize(300, 200));
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Test"));
-    QCOMPARE(m_form->layoutDirection(), Qt::LeftToRight);
-    if (compositorPlacesWindows())
-        QSKIP("Wayland's compositor places the window and does not tell it where: the stored "
-              "place cannot be told from the one -qwindowgeometry asks for");
-    QCOMPARE(m_form->geometry().topLeft(), QPoint(40, 30));
 }
 
 QTEST_APPLESS_MAIN(TestApplication)

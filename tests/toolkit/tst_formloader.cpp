@@ -1,6 +1,8 @@
 #include "base/exceptions.h"
+#include "errordialogs.h"
 #include "testforms.h"
 #include "testmain.h"
+#include "toolkit/exceptionreporter.h"
 #include "toolkit/formloader.h"
 
 namespace {
@@ -12,22 +14,12 @@ template <typename T> TForm *create()
     return new T;
 }
 
-// Runs each handler it is given, counting them.
-class CountingDispatcher : public EventDispatcher
-{
-public:
-    int dispatched = 0;
-    void dispatch(const std::function<void()> &handler) override
-    {
-        ++dispatched;
-        handler();
-    }
-};
-
-// Builds form as the application builds its windows.
+// Builds form as the application builds its windows, its handlers' errors
+// reported under the caption "loader".
 void build(TForm &form)
 {
-    FormLoader(Application->Exceptions()).build(&form);
+    static ExceptionReporter exceptions(QStringLiteral("loader"), [] {});
+    FormLoader(exceptions).build(&form);
 }
 
 } // namespace
@@ -43,7 +35,7 @@ private slots:
 
     void buildsWindowAndControls();
     void bindsClickToHandlerByName();
-    void handlersRunThroughTheLoadersDispatcher();
+    void handlersErrorsGoToTheLoadersReporter();
     void findDescription_data();
     void findDescription();
     void missingDescription_data();
@@ -54,7 +46,7 @@ private slots:
 
 void TestFormLoader::init()
 {
-    TTestForm::failWith.clear();
+    TTestForm::failWith.reset();
     TTestForm::creations = 0;
     TTestForm::clicks = 0;
     TTestForm::lastSender = nullptr;
@@ -96,16 +88,22 @@ void TestFormLoader::bindsClickToHandlerByName()
     QCOMPARE(form.tgrid->Cells(2, 1), QStringLiteral("2"));
 }
 
-void TestFormLoader::handlersRunThroughTheLoadersDispatcher()
+void TestFormLoader::handlersErrorsGoToTheLoadersReporter()
 {
     TTestForm form;
-    CountingDispatcher dispatcher;
-    FormLoader loader(dispatcher);
+    bool ended = false;
+    ExceptionReporter exceptions(QStringLiteral("this loader's"), [&ended] { ended = true; });
+    FormLoader loader(exceptions);
     loader.loadForm(&form);
+    ErrorDialogs dialogs;
+    dialogs.answer = ErrorDialogs::Cancel;
+    TTestForm::failWith = QStringLiteral("Boom");
     QTest::mouseClick(form.bgo, Qt::LeftButton);
-    QCOMPARE(dispatcher.dispatched, 1);
     QCOMPARE(TTestForm::clicks, 1);
     QCOMPARE(TTestForm::lastSender, form.bgo);
+    QCOMPARE(dialogs.captions, QStringList{QStringLiteral("this loader's")});
+    QCOMPARE(dialogs.texts, QStringList{errorDialogText(QStringLiteral("Boom"))});
+    QVERIFY(ended);
 }
 
 void TestFormLoader::findDescription_data()
