@@ -18,8 +18,9 @@ echo
 
 # Our own X server, so that nothing else draws or takes the input.
 source "$(dirname "$0")/../tests/support/session.sh"
-trap stop_session EXIT
-start_session
+session=
+trap 'stop_session "$session"' EXIT
+start_session session
 
 "$build/bench/startbench" "$runs" "stundenplan=$build/src/program/stundenplan" \
     "baseline=$build/bench/baseline" "label=$build/bench/labelbaseline"

@@ -10,21 +10,6 @@
 
 namespace {
 
-// One run of the program on a screen of the given scale.
-class ScaledRun
-{
-public:
-    explicit ScaledRun(qreal factor)
-    {
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
-        m_run = std::make_unique<ProgramRun>();
-        qunsetenv("QT_SCALE_FACTOR");
-    }
-
-private:
-    std::unique_ptr<ProgramRun> m_run;
-};
-
 struct Layout
 {
     QList<QRect> controls;

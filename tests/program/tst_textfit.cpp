@@ -19,21 +19,6 @@
 
 namespace {
 
-// One run of the program on a screen of the given scale.
-class ScaledRun
-{
-public:
-    explicit ScaledRun(qreal factor)
-    {
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
-        m_run = std::make_unique<ProgramRun>();
-        qunsetenv("QT_SCALE_FACTOR");
-    }
-
-private:
-    std::unique_ptr<ProgramRun> m_run;
-};
-
 // A text as wide as it is drawn: its advance, or its ink where that reaches
 // further.
 qreal drawnWidth(const QFont &font, const QString &text)

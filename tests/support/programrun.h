@@ -82,6 +82,22 @@ private:
     std::unique_ptr<TApplication> m_application;
 };
 
+// A run of the program on a screen of the given scale (QT_SCALE_FACTOR, as a
+// desktop's 125 % to 200 % give it).
+class ScaledRun
+{
+public:
+    explicit ScaledRun(qreal factor)
+    {
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+        m_run = std::make_unique<ProgramRun>();
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+
+private:
+    std::unique_ptr<ProgramRun> m_run;
+};
+
 // Waits until window is shown and active and its focus widget, where it has
 // one, holds the focus; false after timeout milliseconds without. QTest's
 // own wait gives up at once where a program cannot activate its windows

@@ -16,6 +16,9 @@
 #                   removes DIR; safe to call twice, and with DIR empty
 #   kill_display DIR
 #                   kills the session's X server outright
+#   stop_pid FILE [SECONDS]
+#                   ends the process whose id FILE holds, for good after
+#                   SECONDS
 #   start_private_home DIR, start_session_bus DIR, end_session_processes
 #                   the steps of a session, for sessions of another kind
 #                   (westonsession.sh)
@@ -59,11 +62,15 @@ start_xvfb() {
 
 # Ends the process whose id the file holds and waits until it is gone (a
 # server has then given up its display or socket), then removes the file.
+# Given SECONDS, it asks politely and kills for good only after them.
 stop_pid() {
-    local pid
+    local pid code
     [ -f "$1" ] || return 0
     pid=$(cat "$1")
     kill "$pid" 2>/dev/null
+    if [ -n "${2:-}" ] && ! wait_process "$pid" "$2" code; then
+        kill -KILL "$pid" 2>/dev/null
+    fi
     wait "$pid" 2>/dev/null
     rm -f "$1"
 }

@@ -132,18 +132,10 @@ weston_startup() {
 }
 
 stop_weston_session() {
-    local dir=$1 pid status
+    local dir=$1
     [ -n "$dir" ] && [ -d "$dir" ] || return 0
     stop_pid "$dir/bus.pid"
-    if [ -f "$dir/weston.pid" ]; then
-        pid=$(cat "$dir/weston.pid")
-        kill -TERM "$pid" 2>/dev/null
-        if ! wait_process "$pid" 5 status; then
-            kill -KILL "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
-        rm -f "$dir/weston.pid"
-    fi
+    stop_pid "$dir/weston.pid" 5
     end_session_processes
     rm -rf "$dir"
 }

@@ -36,22 +36,14 @@ touch "$log"
 session=
 app=
 status=
-checks=0
 
 fail() {
-    echo "FAIL (windows downloads): $*" >&2
-    stage_record "$results" "downloads-$((checks + 1))" Failed "" "$*"
-    if [ -s "$log" ]; then
-        echo "--- the output:" >&2
-        cat "$log" >&2
-    fi
+    stage_check "$results" downloads Failed "$*" "$log"
     exit 1
 }
 
 pass() {
-    checks=$((checks + 1))
-    echo "PASS (windows downloads): $*"
-    stage_record "$results" "downloads-$checks" Passed "" "$*"
+    stage_check "$results" downloads Passed "$*"
 }
 
 cleanup() {

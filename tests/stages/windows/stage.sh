@@ -10,6 +10,11 @@
 #                   one check in the stage's log RESULTS, in the shape of a
 #                   CTest log for make test's summary (tests/support/summary.py),
 #                   with the output in FILE and TEXT
+#   stage_check RESULTS KIND Passed|Failed TEXT [LOG] [RECORDED]
+#                   says how a check of KIND (check, downloads) went, with
+#                   the output in LOG where it failed, and records it as the
+#                   next of its kind unless RECORDED is not empty (a QtTest
+#                   run that recorded itself)
 #   stage_scenario RESULTS EXE SCENARIO [OPTIONS...]
 #                   tests/system/program_test.sh --on wine with the OPTIONS,
 #                   recorded as the check windows.SCENARIO-of-EXE's-folder;
@@ -32,6 +37,22 @@ stage_record() {
         [ -n "${5:-}" ] && echo "$5"
         echo "Test $3."
     } >>"$1"
+}
+
+stage_check() {
+    local results=$1 kind=$2 status=$3 text=$4 log=${5:-} recorded=${6:-} number
+    if [ "$status" = Passed ]; then
+        echo "PASS (windows $kind): $text"
+    else
+        echo "FAIL (windows $kind): $text" >&2
+        if [ -s "$log" ]; then
+            echo "--- the output:" >&2
+            cat "$log" >&2
+        fi
+    fi
+    [ -z "$recorded" ] || return 0
+    number=$(($(grep -c "^Test: windows\.$kind-" "$results") + 1))
+    stage_record "$results" "$kind-$number" "$status" "" "$text"
 }
 
 stage_scenario() {

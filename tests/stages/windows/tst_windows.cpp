@@ -1,13 +1,14 @@
 // What only a Windows build does, checked in the real window on Qt's windows
-// platform: the tick count, the default GUI font, the style, and the title
-// shown whole. tests/windows/windows_test.sh runs it under Wine at 100 %,
-// 150 % and 200 %; it runs as well on Windows itself.
+// platform: the tick count, the default GUI font and the style. That both
+// grids show every row and every text fits with that font is
+// tst_mainwindow's and tst_textfit's, which the stage runs beside it.
+// windows_test.sh runs it under Wine at 100 %, 150 % and 200 %; it runs as
+// well on Windows itself.
 #include "programrun.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QProxyStyle>
-#include <QScrollBar>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -51,10 +52,7 @@ private slots:
     void platform();
     void style();
     void defaultFont();
-    void gridsShowAllRows_data();
-    void gridsShowAllRows();
     void tickCount();
-    void titleShownWhole();
 
 private:
     std::unique_ptr<ProgramRun> m_run;
@@ -120,29 +118,6 @@ void TestWindows::defaultFont()
     }
 }
 
-void TestWindows::gridsShowAllRows_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("timetable") << "tstundenplan";
-    QTest::newRow("statistics") << "tstatistik";
-}
-
-void TestWindows::gridsShowAllRows()
-{
-    QFETCH(QString, name);
-    auto *grid = fstundenplan->findChild<TStringGrid *>(name);
-    QVERIFY(grid);
-    QVERIFY2(grid->fontMetrics().height() <= 15,
-             qPrintable(QString::number(grid->fontMetrics().height())));
-    QVERIFY(!grid->verticalScrollBar()->isVisible());
-    QVERIFY(!grid->horizontalScrollBar()->isVisible());
-    // The last row lies wholly inside the grid's frame.
-    const int lastRow = grid->RowCount() - 2;
-    const int bottom = grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow);
-    QVERIFY2(bottom <= grid->viewport()->height(),
-             qPrintable(QStringLiteral("%1 > %2").arg(bottom).arg(grid->viewport()->height())));
-}
-
 void TestWindows::tickCount()
 {
     // The system's tick count itself, which the seed comes from.
@@ -154,23 +129,6 @@ void TestWindows::tickCount()
     // It wraps at 2^32: the low half of the 64-bit count.
     const quint32 low = quint32(GetTickCount64());
     QVERIFY(low - ticks < 1000u);
-}
-
-void TestWindows::titleShownWhole()
-{
-    TLabel *title = fstundenplan->lthema;
-    const QFontMetrics metrics(title->font());
-    const int width = metrics.horizontalAdvance(title->text());
-    const QString family = QFontInfo(title->font()).family();
-    qInfo("title in \"%s\" %d px: text %d x %d px, label %d x %d px", qPrintable(family),
-          title->font().pixelSize(), width, metrics.height(), title->contentsRect().width(),
-          title->contentsRect().height());
-    // Where Arial is missing the title falls back to another face; the
-    // label sizes itself to its text and shows it whole all the same.
-    QVERIFY2(width <= title->contentsRect().width(), qPrintable(family));
-    QVERIFY(metrics.height() <= title->contentsRect().height());
-    QVERIFY(title->isVisible());
-    QVERIFY(fstundenplan->rect().contains(title->geometry()));
 }
 
 QTEST_APPLESS_MAIN(TestWindows)

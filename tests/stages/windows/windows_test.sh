@@ -36,24 +36,16 @@ wine_environment "$dir"
 work=$(mktemp -d)
 log=$work/program.log
 touch "$log"
-checks=0
 session=
 recorded=
 
 fail() {
-    echo "FAIL (windows): $*" >&2
-    [ -n "$recorded" ] || stage_record "$results" "check-$((checks + 1))" Failed "" "$*"
-    if [ -s "$log" ]; then
-        echo "--- the program's output:" >&2
-        cat "$log" >&2
-    fi
+    stage_check "$results" check Failed "$*" "$log" "$recorded"
     exit 1
 }
 
 pass() {
-    checks=$((checks + 1))
-    echo "PASS (windows): $*"
-    stage_record "$results" "check-$checks" Passed "" "$*"
+    stage_check "$results" check Passed "$*"
 }
 
 cleanup() {
@@ -222,13 +214,13 @@ scenario() {
     }
     timeout 20 wineserver -p || fail "wineserver did not start again"
 }
-scenario --shot "$dir/screenshot.png" window
+scenario window --shot "$dir/screenshot.png"
 for name in mouse generate arguments scale-150 scale-200; do
     scenario "$name"
 done
-scenario --wmdelete "$host_build/tests/system/wmdelete" close-request
+scenario close-request --wmdelete "$host_build/tests/system/wmdelete"
 for answer in ok cancel; do
-    scenario --noform "$tests/stundenplan_noform.exe" "noform-$answer"
+    scenario "noform-$answer" --noform "$tests/stundenplan_noform.exe"
 done
 pass "the whole-program scenarios under Wine: the window at its place, the commands through the clipboard, Qt's options ignored, the desktop at 150 and 200 %, the close button and the close request, the start-up failure"
 
