@@ -65,20 +65,34 @@ SUMMARY := tests/support/summary.py --allowed tests/skips.txt \
 # A stage's log, or the one line that says why it was skipped.
 stage_log = $$(if [ -f $(1)/skipped.log ]; then echo $(1)/skipped.log; else echo $(2); fi)
 
+# What each part of `make test` took, for the figures at its end: one line
+# "PART SECONDS-SINCE-THE-EPOCH" as each part ends.
+TEST_TIMES := $(BUILD_DIR)/test-times.txt
+test_time = echo "$(1) $$(date +%s)" >>$(TEST_TIMES)
+
 test:
+	@mkdir -p $(BUILD_DIR) && echo "start $$(date +%s)" >$(TEST_TIMES)
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
+	@$(call test_time,the packages)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(COMPILER_LAUNCHER)
 	cmake --build --preset default -j $(JOBS)
+	@$(call test_time,the build of $(BUILD_DIR)/)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON $(COMPILER_LAUNCHER)
 	cmake --build --preset sanitize -j $(JOBS)
+	@$(call test_time,the build of $(SANITIZE_DIR)/)
 	@failed=0; rm -f $(BUILD_DIR)/Testing/results.log $(SANITIZE_DIR)/Testing/results.log; \
 	ctest --preset default -j $(JOBS) || failed=1; \
 	cp $(BUILD_DIR)/Testing/Temporary/LastTest.log $(BUILD_DIR)/Testing/results.log || failed=1; \
+	$(call test_time,the tests of $(BUILD_DIR)/); \
 	ctest --preset sanitize -j $(JOBS) || failed=1; \
 	cp $(SANITIZE_DIR)/Testing/Temporary/LastTest.log $(SANITIZE_DIR)/Testing/results.log || failed=1; \
+	$(call test_time,the tests of $(SANITIZE_DIR)/); \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
+	$(call test_time,the Windows stage); \
 	$(DEBIAN_STAGE) trixie $(DEBIAN13_DIR) || failed=1; \
+	$(call test_time,the Debian 13 stage); \
 	$(DEBIAN_STAGE) testing $(DEBIAN_TESTING_DIR) || failed=1; \
+	$(call test_time,the Debian testing stage); \
 	echo "Figures from the tests:"; \
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/results.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/results.log | \
@@ -86,6 +100,10 @@ test:
 	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
 	cat $(DEBIAN13_DIR)/figures.txt $(DEBIAN_TESTING_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
+	awk 'NR == 1 { first = $$NF; last = $$NF; next } \
+		{ part = $$0; sub(/ [0-9]+$$/, "", part); \
+		  parts = parts (parts ? ", " : "") part " " ($$NF - last) " s"; last = $$NF } \
+		END { print "[figures] make test took " (last - first) " s: " parts }' $(TEST_TIMES); \
 	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/results.log" \
 		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/results.log" \
 		"Windows stage=$(call stage_log,$(WINDOWS_DIR),$(WINDOWS_DIR)/results.log)" \

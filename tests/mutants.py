@@ -111,8 +111,13 @@ def main():
         t0 = time.monotonic()
         try:
             open(path, "w", encoding="utf-8").write(original.replace(row["old"], row["new"]))
+            named = subprocess.run(["ctest", "--test-dir", build, "-N", "-R", row["tests"]],
+                                   capture_output=True, text=True).stdout
             if run(["cmake", "--build", build, "-j", jobs], log) != 0:
                 verdict = "noticed: it does not build"
+            elif "Total Tests: 0" in named:
+                verdict = "SURVIVED: the row names no test of the build"
+                survived += 1
             elif run(["ctest", "--test-dir", build, "-R", row["tests"], "-j", jobs,
                       "--stop-on-failure", "--output-on-failure"], log + ".ctest",
                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen")) != 0:

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Every include runs down the program's layers, and none runs back up.
 
-    layers_test.py SOURCE-DIR [DIAGRAM-FILE]
+    layers_test.py SOURCE-DIR DESIGN-DOCUMENT
 
-The layers are read from the diagram that documents them (by default the
-comment of SOURCE-DIR/CMakeLists.txt): one floor a line, from the top down,
-each line beginning with the folder of its layer; the libraries of one floor
-stand side by side, written "platform | base". The checks:
+The layers are read from the diagram that documents them: the first code
+block after the heading "The layers" of DESIGN-DOCUMENT (docs/design.md),
+one floor a line, from the top down, each line beginning with the folder of
+its layer; the libraries of one floor stand side by side, written
+"platform | base". The checks:
 
 - every folder of SOURCE-DIR is a layer of the diagram, and every layer a
   folder;
@@ -26,16 +27,31 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
-def read_floors(diagram, folders):
+def diagram_lines(document):
+    """The lines of the first code block after the heading "The layers"."""
+    lines = []
+    state = "before"
+    with open(document, encoding="utf-8") as file:
+        for line in file:
+            if state == "before" and re.match(r"^#+ The layers\b", line):
+                state = "heading"
+            elif state == "heading" and line.startswith("```"):
+                state = "block"
+            elif state == "block":
+                if line.startswith("```"):
+                    break
+                lines.append(line)
+    return lines
+
+
+def read_floors(document, folders):
     """The floors from the top down, each a list of folder names."""
     floors = []
-    with open(diagram, encoding="utf-8") as file:
-        for line in file:
-            text = line.strip().lstrip("#").strip()
-            head = re.split(r"\s{2,}", text)[0]
-            names = [name.strip() for name in head.split("|")]
-            if names and all(name in folders for name in names) and names[0]:
-                floors.append(names)
+    for line in diagram_lines(document):
+        head = re.split(r"\s{2,}", line.strip())[0]
+        names = [name.strip() for name in head.split("|")]
+        if names[0] and all(name in folders for name in names):
+            floors.append(names)
     return floors
 
 
@@ -76,8 +92,7 @@ def circle(graph):
 
 
 def main():
-    source = sys.argv[1]
-    diagram = sys.argv[2] if len(sys.argv) > 2 else os.path.join(source, "CMakeLists.txt")
+    source, diagram = sys.argv[1], sys.argv[2]
     folders = sorted(
         entry for entry in os.listdir(source) if os.path.isdir(os.path.join(source, entry))
     )
