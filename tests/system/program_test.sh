@@ -185,7 +185,14 @@ open_session() {
     scale-* | arguments) screen=2560x1600 ;; # room for the window at 200 %
     esac
     case $on in
-    xvfb | wine) start_session session "$screen" || fail "no X server or session bus" ;;
+    xvfb) start_session session "$screen" || fail "no X server or session bus" ;;
+    wine)
+        # Wine keeps its clipboard in a process of the prefix's server, on
+        # the display of that server's first program: a server of the
+        # prefix that runs on another display ends first.
+        timeout 20 wineserver -k 2>/dev/null
+        start_session session "$screen" || fail "no X server or session bus"
+        ;;
     xwayland) start_weston_session session "$seat" xwayland || fail "no weston, Xwayland or session bus" ;;
     wayland)
         start_weston_session session "$seat" "" "$scale" || fail "no weston or session bus"
