@@ -16,13 +16,14 @@ JOBS ?= $(shell nproc)
 RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev \
 	qt6-qpa-plugins fonts-liberation2 dpkg-dev ccache
 RUN_COMMANDS := cmake c++ make dpkg-buildflags
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon dbus-bin \
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xdotool xclip imagemagick x11-utils libx11-dev dbus-daemon dbus-bin diffoscope-minimal \
 	strace binutils-mingw-w64-x86-64 desktop-file-utils appstream devscripts file lintian clang-format \
 	fonts-dejavu-core fonts-dejavu-extra at-spi2-core libglib2.0-bin x11-xserver-utils orca speech-dispatcher-espeak-ng openbox \
-	weston xwayland qt6-wayland libweston-10-dev pkg-config
-TEST_COMMANDS := $(RUN_COMMANDS) ccache Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon dbus-send strace \
+	weston xwayland qt6-wayland libweston-10-dev pkg-config debootstrap piuparts
+TEST_COMMANDS := $(RUN_COMMANDS) ccache Xvfb xdotool xclip xwininfo xdpyinfo import dbus-daemon dbus-send diffoscope strace \
 	x86_64-w64-mingw32-windres desktop-file-validate appstreamcli dpkg-deb hardening-check lintian clang-format \
-	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config
+	gdbus xrdb orca speech-dispatcher openbox xprop python3 weston Xwayland pkg-config \
+	debootstrap piuparts
 BENCH_PACKAGES := $(RUN_PACKAGES) xvfb x11-utils dbus-daemon libbenchmark-dev libxtst-dev \
 	pkg-config valgrind
 BENCH_COMMANDS := $(RUN_COMMANDS) Xvfb xdpyinfo dbus-daemon valgrind pkg-config
@@ -41,14 +42,28 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 # where ccache has gone, so that such a folder still builds.
 COMPILER_LAUNCHER = $$(launcher=$$(command -v ccache >/dev/null && echo ccache); \
 	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
+# The default preset maps the clone's folder away (Debian's flags' prefix
+# map), so that its objects are the same from every clone: ccache shares
+# them between clones, with neither that flag nor the working folder in its
+# hash. The reproducible stage builds in another folder at the cost of a
+# cache hit.
+SHARED_LAUNCHER = $$(if command -v ccache >/dev/null; then \
+	launcher='env;CCACHE_NOHASHDIR=1;CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*;ccache'; fi; \
+	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
 
-.PHONY: all build run test bench package format clean mutants
+# Every time stamp that a build writes (the package's, the resources', the
+# Windows files' and headers') is that of the last commit, so that building
+# one commit again gives the same files to the byte.
+export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+
+.PHONY: all build run test bench package test-reproducible format clean mutants
 
 all: build
 
+# BUILD_OPTIONS: more CMake options for build/, such as -DBUILD_TESTING=OFF.
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(COMPILER_LAUNCHER)
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER) $(BUILD_OPTIONS)
 	cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
@@ -74,7 +89,15 @@ test:
 	@mkdir -p $(BUILD_DIR) && echo "start $$(date +%s)" >$(TEST_TIMES)
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
 	@$(call test_time,the packages)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(COMPILER_LAUNCHER)
+	@# The Debian stages' roots are made or refreshed while the host builds,
+	@# where root is at hand without a question (as root, or sudo that asks
+	@# nothing); the stages wait for them where they are not ready yet.
+	@if [ "$$(id -u)" = 0 ] || sudo -n true 2>/dev/null; then \
+		mkdir -p $(DEBIAN13_DIR) $(DEBIAN_TESTING_DIR); \
+		$(DEBIAN_STAGE) --root-only trixie $(DEBIAN13_DIR) >$(DEBIAN13_DIR)/roots.log 2>&1 & \
+		$(DEBIAN_STAGE) --root-only testing $(DEBIAN_TESTING_DIR) >$(DEBIAN_TESTING_DIR)/roots.log 2>&1 & \
+	fi
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER)
 	cmake --build --preset default -j $(JOBS)
 	@$(call test_time,the build of $(BUILD_DIR)/)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON $(COMPILER_LAUNCHER)
@@ -89,6 +112,10 @@ test:
 	$(call test_time,the tests of $(SANITIZE_DIR)/); \
 	$(MAKE) --no-print-directory test-windows || failed=1; \
 	$(call test_time,the Windows stage); \
+	$(MAKE) --no-print-directory test-reproducible || failed=1; \
+	$(call test_time,the reproducible stage); \
+	$(PIUPARTS_STAGE) || failed=1; \
+	$(call test_time,the piuparts stage); \
 	$(DEBIAN_STAGE) trixie $(DEBIAN13_DIR) || failed=1; \
 	$(call test_time,the Debian 13 stage); \
 	$(DEBIAN_STAGE) testing $(DEBIAN_TESTING_DIR) || failed=1; \
@@ -97,8 +124,8 @@ test:
 	grep -ho '\[figures\].*' $(BUILD_DIR)/Testing/results.log || true; \
 	grep -ho '\[figures\].*' $(SANITIZE_DIR)/Testing/results.log | \
 		sed 's/^\[figures\]/[figures] sanitizer build:/' || true; \
-	cat $(WINDOWS_DIR)/figures.txt 2>/dev/null || true; \
-	cat $(DEBIAN13_DIR)/figures.txt $(DEBIAN_TESTING_DIR)/figures.txt 2>/dev/null || true; \
+	cat $(WINDOWS_DIR)/figures.txt $(REPRODUCIBLE_DIR)/figures.txt 2>/dev/null || true; \
+	cat $(PIUPARTS_DIR)/figures.txt $(DEBIAN13_DIR)/figures.txt $(DEBIAN_TESTING_DIR)/figures.txt 2>/dev/null || true; \
 	echo "[figures] tests run: $$(ctest --preset default -N | sed -n 's/Total Tests: //p') in $(BUILD_DIR)/, $$(ctest --preset sanitize -N | sed -n 's/Total Tests: //p') under AddressSanitizer, UBSan and LeakSanitizer in $(SANITIZE_DIR)/"; \
 	awk 'NR == 1 { first = $$NF; last = $$NF; next } \
 		{ part = $$0; sub(/ [0-9]+$$/, "", part); \
@@ -107,14 +134,18 @@ test:
 	$(SUMMARY) "$(BUILD_DIR)/=$(BUILD_DIR)/Testing/results.log" \
 		"$(SANITIZE_DIR)/=$(SANITIZE_DIR)/Testing/results.log" \
 		"Windows stage=$(call stage_log,$(WINDOWS_DIR),$(WINDOWS_DIR)/results.log)" \
+		"reproducible stage=$(REPRODUCIBLE_DIR)/results.log" \
+		"piuparts stage=$(call stage_log,$(PIUPARTS_DIR),$(PIUPARTS_DIR)/results.log)" \
 		"Debian 13 stage=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/results.log)" \
+		"Debian 13, Debian 12's package installed=$(call stage_log,$(DEBIAN13_DIR),$(DEBIAN13_DIR)/installed-results.log)" \
 		"Debian testing stage=$(call stage_log,$(DEBIAN_TESTING_DIR),$(DEBIAN_TESTING_DIR)/results.log)" \
+		"Debian testing, Debian 12's package installed=$(call stage_log,$(DEBIAN_TESTING_DIR),$(DEBIAN_TESTING_DIR)/installed-results.log)" \
 		|| failed=1; \
 	exit $$failed
 
 bench:
 	@$(INSTALL) "the benchmarks" "$(BENCH_COMMANDS)" $(BENCH_PACKAGES)
-	cmake --preset default -DSTUNDENPLAN_REQUIRE_BENCH=ON $(COMPILER_LAUNCHER)
+	cmake --preset default -DSTUNDENPLAN_REQUIRE_BENCH=ON $(SHARED_LAUNCHER)
 	cmake --build --preset default -j $(JOBS)
 	bench/run.sh $(BUILD_DIR)
 
@@ -129,13 +160,20 @@ package: build
 	cmake --build --preset default -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The package and the Windows downloads built again from a copy of the
+# sources in another folder, and compared with build/'s and
+# build-windows/'s (tests/stages/reproducible/reproducible_test.sh).
+REPRODUCIBLE_DIR := build-reproducible
+test-reproducible: package
+	tests/stages/reproducible/reproducible_test.sh $(REPRODUCIBLE_DIR)
+
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 # The Debian stages' builds and roots stay (make clean-debian-stages and
 # make clean-debian-roots remove them), and so does the compiler cache.
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) build-mutants
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(REPRODUCIBLE_DIR) build-mutants
 
 # The Windows build and its stage in `make test`.
 include windows.mk

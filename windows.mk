@@ -50,9 +50,8 @@ WINDOWS_INSTALLER_COMMANDS := makensis zip
 
 # Strip writes the time of the build into each DLL and exe it shrinks unless
 # SOURCE_DATE_EPOCH names another (rcc takes it too, for the resources' file
-# times): the last commit's time makes the folder, and with it the
-# downloads, the same on every build of one commit.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+# times): the last commit's time (the Makefile exports it) makes the folder,
+# and with it the downloads, the same on every build of one commit.
 
 # The program's version, as CMake's project() has it, from the configured build.
 WINDOWS_VERSION = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/CMakeCache.txt)
@@ -85,11 +84,11 @@ windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
 		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan \
 		$(COMPILER_LAUNCHER)
-	$(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) )cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
 
 windows-installer: windows windows-installer-deps
 	@[ -n "$(WINDOWS_VERSION)" ] || { echo "No project version in $(WINDOWS_BUILD)/CMakeCache.txt"; exit 1; }
-	$(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) )scripts/windows-installer.sh \
+	scripts/windows-installer.sh \
 		$(WINDOWS_DIR)/stundenplan $(WINDOWS_VERSION) $(WINDOWS_DIR)
 
 test-windows:

@@ -38,5 +38,9 @@ else
     exit 1
 fi
 echo "Installing for $purpose: $missing"
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+# Another installation that runs (a stage's, started beside this one) is
+# waited for.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${wait_for_lock[@]}" update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" install -y -q \
+    --no-install-recommends $missing

@@ -30,7 +30,7 @@ CODE = re.compile(r"`([^`\n]+)`")
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
 TEST_NAME = re.compile(
     r"^(tst_\w+|(program|display|accessibility|wayland|atspiguard|isolation)\.[\w.-]+"
-    r"|package|layers|docs|format|desktop\.validate|metainfo\.validate)$"
+    r"|package|layers|docs|version|format|desktop\.validate|metainfo\.validate)$"
 )
 FILE_SUFFIX = re.compile(
     r"\.(cpp|h|c|sh|py|txt|md|ui|rc|svg|nsi|cmake|json|xml|desktop|manifest|supp|ico|png|mk|1)$"

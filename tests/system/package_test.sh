@@ -22,6 +22,11 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.lo
 deb=$(ls "$work"/out/*.deb)
 echo "built $(basename "$deb")"
 
+# The project's version, as the changelog and the AppStream data have it
+# (the test version).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+    fail "the package's version is $(dpkg-deb -f "$deb" Version), the project's $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6uitools6 qt6-qpa-plugins fonts-liberation2; do

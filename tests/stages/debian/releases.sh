@@ -9,7 +9,7 @@
 #
 # Sets: title (for messages), label (in the figures), suite (also the root's
 # folder name), sources (sources.list), apt_options (the root's own apt
-# settings), packages, required, left_out_labels, not_yet.
+# settings), packages, required, left_out_labels_list, not_yet.
 
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
@@ -29,7 +29,7 @@ common_packages=(cmake g++ make ninja-build ccache qt6-base-dev qt6-tools-dev li
 # checks of the source tree are the same on every system, the package is
 # Debian 12's, and the home test is about the home of whoever runs the
 # tests, which the root does not share.
-left_out_labels='^(source|package|isolation)$'
+left_out_labels_list='source|package|isolation'
 
 # The tests that must be in the build on every release (CTest names, as
 # regular expressions): a build that configured without one of them fails

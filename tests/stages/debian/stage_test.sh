@@ -3,7 +3,11 @@
 # another Debian release (Debian 13 with its Qt 6.8, Debian testing with the
 # newest Qt) in a Debian root of its own.
 #
-#   stage_test.sh RELEASE STAGE-DIR
+#   stage_test.sh [--root-only] RELEASE STAGE-DIR
+#
+# With --root-only it makes or refreshes the root and ends: make test does
+# that for both releases while it builds, so that the stages find their
+# roots ready.
 #
 # RELEASE is trixie or testing (releases.sh says what each needs). The root
 # is kept outside the clone, shared by every clone of the user, in
@@ -31,34 +35,27 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
+arguments=("$@")
+root_only=
+if [ "$1" = --root-only ]; then
+    root_only=1
+    shift
+fi
 RELEASE=$1
 # shellcheck source-path=SCRIPTDIR source=releases.sh
 . "$here/releases.sh" || exit 1
 mkdir -p "$2"
 dir=$(cd "$2" && pwd)
-rm -f "$dir/figures.txt" "$dir/skipped.log"
+[ -n "$root_only" ] || rm -f "$dir/figures.txt" "$dir/skipped.log"
 # The cache folder is made as the user who runs the stage, so that it stays
 # theirs when the stage makes the roots in it as root.
-cache=${STUNDENPLAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/stundenplan}
-mkdir -p "$cache"
+export STUNDENPLAN_CACHE=${STUNDENPLAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/stundenplan}
+mkdir -p "$STUNDENPLAN_CACHE"
+cache=$STUNDENPLAN_CACHE
 jobs=${JOBS:-2}
-
-if [ "$(id -u)" != 0 ]; then
-    if command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
-        # The STUNDENPLAN_ settings go along; nothing else of the caller's
-        # environment does.
-        exec sudo env JOBS="$jobs" STUNDENPLAN_CACHE="$cache" \
-            $(env | grep -E '^STUNDENPLAN_[A-Z0-9_]+=[^ ]*$' | grep -v '^STUNDENPLAN_CACHE=' | tr '\n' ' ') \
-            "$0" "$@"
-    fi
-    if [ -n "${STUNDENPLAN_REQUIRE_DEBIAN_STAGES:-}" ]; then
-        echo "$title stage: needs root (run as root or with sudo)"
-        exit 1
-    fi
-    echo "$title stage skipped: it needs root (run as root or with sudo)"
-    echo "SKIP   : ${label}-stage it needs root (run as root or with sudo)" >"$dir/skipped.log"
-    exit 0
-fi
+# shellcheck source-path=SCRIPTDIR source=asroot.sh
+. "$here/asroot.sh"
+as_root "$title stage" "$label-stage" "$dir" "$0" "${arguments[@]}"
 "$src/scripts/install-packages.sh" "the Debian stages" "debootstrap unshare flock" \
     debootstrap util-linux || exit 1
 
@@ -73,12 +70,13 @@ fail() {
 }
 # One stage at a time in a folder; the other one's figures stay.
 exec {lock}>"$dir/.lock"
-if ! flock -n "$lock"; then
+if [ -z "$root_only" ] && ! flock -n "$lock"; then
     echo "FAIL ($label): another $title stage runs in $dir" >&2
     exit 1
 fi
 # A log of an earlier run must not stand in for this one's.
-rm -f "$dir/figures.txt" "$dir/results.log" "$dir/build/Testing/Temporary/LastTest.log"
+[ -n "$root_only" ] ||
+    rm -f "$dir/figures.txt" "$dir/results.log" "$dir/build/Testing/Temporary/LastTest.log"
 [ ! -d "$dir/root" ] ||
     echo "$title stage: $dir/root/ is a root that no stage uses (make clean-debian-stages removes it)"
 
@@ -103,6 +101,7 @@ if [ "$made" != 0 ]; then
 fi
 flock -s "$rootlock"
 root_figure="$(sed -n 's/^\[root\] //p' "$root_log" | tail -1)"
+[ -z "$root_only" ] || exit 0
 
 # An archive whose index is past its Valid-Until (testing's, while it stands
 # still) is used all the same; the stage says so.
@@ -127,7 +126,8 @@ t0=$SECONDS
 # had one gets it too.
 in_root cmake -S /src -B /build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DSTUNDENPLAN_BENCH=OFF -DSTUNDENPLAN_REQUIRE_TESTS=OFF >"$dir/configure.log" 2>&1 || {
+    -DSTUNDENPLAN_BENCH=OFF -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_PROGRAM= \
+    >"$dir/configure.log" 2>&1 || {
     cat "$dir/configure.log" >&2
     fail "cmake failed to configure in the $title root"
 }
@@ -152,9 +152,12 @@ for entry in "${not_yet[@]}"; do
     excluded+="|^${entry%%|*}\$"
 done
 
+# Orca reads the installed package below: what it says comes from this
+# root's Qt and Orca, so once is enough, and the package is what a user runs.
+own_left_out_labels="^(${left_out_labels_list}|orca)\$"
 t0=$SECONDS
 in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir /build -j "$jobs" --output-on-failure \
-    -LE "$left_out_labels" -E "$excluded" | tee "$dir/ctest.log"
+    -LE "$own_left_out_labels" -E "$excluded" | tee "$dir/ctest.log"
 status=${PIPESTATUS[0]}
 tests_time=$((SECONDS - t0))
 # What the summary reads: CTest's log, and a skip for each test left out.
@@ -168,6 +171,50 @@ tests_time=$((SECONDS - t0))
 summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' \
     "$dir/ctest.log" | tail -1)
 read -r failed total <<<"${summary:-? ?}"
+
+# The package of Debian 12 (build/, make package), installed with apt as on a
+# system upgraded from Debian 12, and the tests that drive the program from
+# outside run against /usr/bin/stundenplan: a dependency that apt cannot
+# meet here, or a program that starts but misbehaves with this Qt, fails.
+# While it is installed the root is this stage's alone, and it goes again
+# afterwards.
+t0=$SECONDS
+rm -f "$dir/installed-results.log"
+deb=build/stundenplan_$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$src/build/CMakeCache.txt" 2>/dev/null)_amd64.deb
+installed_status=1
+if [ ! -f "$src/$deb" ]; then
+    echo "FAIL ($label): no $deb to install (make package builds it)" >&2
+    printf 'Test: installed-package\nno %s to install (make package builds it)\nTest Failed.\n' "$deb" \
+        >"$dir/installed-results.log"
+else
+    flock -x "$rootlock"
+    "$here/in_root.sh" --net --src "$src" "$root" apt-get install -y -q "/src/$deb" \
+        >"$dir/install.log" 2>&1
+    installed=$?
+    if [ $installed != 0 ]; then
+        cat "$dir/install.log" >&2
+        echo "FAIL ($label): apt cannot install $deb here" >&2
+        { printf 'Test: installed-package\n'; cat "$dir/install.log"; printf 'Test Failed.\n'; } \
+            >"$dir/installed-results.log"
+    else
+        in_root cmake -S /src -B /build -DSTUNDENPLAN_PROGRAM=/usr/bin/stundenplan \
+            >>"$dir/configure.log" 2>&1 &&
+            in_root env QT_QPA_PLATFORM=offscreen ctest --test-dir /build -j "$jobs" \
+                --output-on-failure -L installable -LE "^(${left_out_labels_list})\$" -E "$excluded" |
+            tee "$dir/installed-ctest.log"
+        installed_status=${PIPESTATUS[0]}
+        cp "$dir/build/Testing/Temporary/LastTest.log" "$dir/installed-results.log" 2>/dev/null
+    fi
+    # Gone again, and the build's own program the tests' again.
+    "$here/in_root.sh" --src "$src" "$root" apt-get purge -y -q stundenplan >>"$dir/install.log" 2>&1
+    in_root cmake -S /src -B /build -DSTUNDENPLAN_PROGRAM= >>"$dir/configure.log" 2>&1
+    flock -s "$rootlock"
+fi
+installed_time=$((SECONDS - t0))
+installed_summary=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' \
+    "$dir/installed-ctest.log" 2>/dev/null | tail -1)
+read -r installed_failed installed_total <<<"${installed_summary:-? ?}"
+
 size=$(du -sh --one-file-system "$root" | cut -f1)
 {
     echo "[figures] $label: $versions"
@@ -177,10 +224,16 @@ size=$(du -sh --one-file-system "$root" | cut -f1)
     else
         echo "[figures] $label: $failed of $total tests FAILED (${tests_time} s)"
     fi
+    if [ "$installed_status" = 0 ] && [ "$installed_failed" = 0 ]; then
+        echo "[figures] $label: Debian 12's package installed with apt, and $installed_total tests passed against /usr/bin/stundenplan in ${installed_time} s"
+    else
+        echo "[figures] $label: Debian 12's package: FAILED, installed or tested ($installed_failed of $installed_total tests failed, ${installed_time} s)"
+    fi
     echo "[figures] $label: root $root_figure ($size), configure and build ${build_time} s${ccache_figure:+ ($ccache_figure)}, whole stage $((SECONDS - started)) s"
     # What the suites report of themselves, as in the host's build.
-    grep -ho '\[figures\].*' "$dir/build/Testing/Temporary/LastTest.log" 2>/dev/null |
+    grep -ho '\[figures\].*' "$dir/results.log" 2>/dev/null |
         sed "s/^\[figures\]/[figures] $label:/"
 } | tee "$dir/figures.txt"
+[ "$installed_status" = 0 ] && [ "$installed_failed" = 0 ] || status=1
 [ "$status" = 0 ] && [ "$failed" = 0 ] || status=1
 exit "$status"
