@@ -5,9 +5,9 @@
 // stages run it again with the fonts of their systems (Windows' default GUI
 // font, at 100 to 200 %, with and without Arial).
 //
-// Two texts stand where the window's description may not hold them: the
+// Two texts stand where the window's description cannot hold them: the
 // statistics grid's row captions "Fächer" and "Anzahl", in its header column
-// of 36 pixels, which cuts "Fächer" in every face that the tests have seen.
+// of 36 pixels, which cuts both in every face that the tests have seen.
 // Every other text that is cut is a fault, such as a caption made longer
 // than its column.
 #include "programrun.h"
