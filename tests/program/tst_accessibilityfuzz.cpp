@@ -15,7 +15,7 @@
 // current cell.
 //
 // Needs a session bus with the accessibility bus and accessibility switched
-// on, and an X display: accessibility_test.sh provides them. The requests
+// on, and an X display: tests/support/a11ysuite.sh provides them. The requests
 // come from a seed that the test prints; set STUNDENPLAN_A11Y_SEED to replay
 // a run and STUNDENPLAN_A11Y_REQUESTS to change its length. Each request is
 // written to the file named by STUNDENPLAN_A11Y_LOG before it is sent, so
