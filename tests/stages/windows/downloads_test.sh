@@ -96,6 +96,9 @@ drive_program() {
 }
 
 start_session session || fail "no X server or session bus"
+# A server of the prefix that runs on another display (the stage's) ends
+# first: Wine's clipboard and windows belong to its first display.
+timeout 20 wineserver -k 2>/dev/null
 timeout 20 wineserver -p || fail "wineserver did not start"
 
 c=$WINEPREFIX/drive_c
