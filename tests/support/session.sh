@@ -67,11 +67,11 @@ stop_pid() {
     local pid code
     [ -f "$1" ] || return 0
     pid=$(cat "$1")
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
     if [ -n "${2:-}" ] && ! wait_process "$pid" "$2" code; then
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null || true
     fi
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
     rm -f "$1"
 }
 
@@ -79,7 +79,7 @@ kill_display() {
     local pid
     pid=$(cat "$1/xvfb.pid")
     kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
     rm -f "$1/xvfb.pid"
 }
 
@@ -140,6 +140,7 @@ marked_processes() {
             fi
         done 2>/dev/null <"$entry/environ"
     done
+    return 0
 }
 
 # Ends whatever the session started that is still there: politely first,
@@ -150,10 +151,10 @@ end_session_processes() {
     for _ in $(seq 20); do
         pids=$(marked_processes)
         [ -z "$pids" ] && return 0
-        for pid in $pids; do kill "$pid" 2>/dev/null; done
+        for pid in $pids; do kill "$pid" 2>/dev/null || true; done
         sleep 0.1
     done
-    for pid in $(marked_processes); do kill -9 "$pid" 2>/dev/null; done
+    for pid in $(marked_processes); do kill -9 "$pid" 2>/dev/null || true; done
 }
 
 start_session() {
@@ -171,6 +172,9 @@ stop_session() {
     end_session_processes
     rm -rf "$dir"
 }
+
+# The helpers of this file also serve scripts that run with set -e: what
+# ends a process that may have ended already does not fail.
 
 # Waits up to SECONDS (a decimal number) for process PID to end, and reaps it
 # when it is a child of the caller, setting VAR to its exit code (127 for a

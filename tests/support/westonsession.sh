@@ -144,7 +144,7 @@ kill_compositor() {
     local pid
     pid=$(cat "$1/weston.pid")
     kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
     rm -f "$1/weston.pid"
 }
 
