@@ -2,7 +2,9 @@
 # One version everywhere: the project's in CMakeLists.txt (which the package,
 # the Windows installer and its file names take), the newest entry of the
 # Debian changelog, and the newest release of the AppStream metadata, which
-# also lists its releases newest first.
+# also lists its releases newest first. The executable's manifest keeps its
+# assembly version 1.0.0.0 and the executable has no version resource: the
+# Windows version is the installer's, which the Windows stage checks.
 #
 #   version_test.sh SOURCE-DIR PROJECT-VERSION
 set -uo pipefail
