@@ -220,12 +220,12 @@ size=$(du -sh --one-file-system "$root" | cut -f1)
     echo "[figures] $label: $versions"
     [ -z "${index_note:-}" ] || echo "[figures] $label: $index_note"
     if [ "$failed" = 0 ]; then
-        echo "[figures] $label: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb (at 100, 150 and 200 %), accessibility with the fuzz test and Orca, the lost display, weston"
+        echo "[figures] $label: $total tests passed in ${tests_time} s: the in-process suites, random input, the program under Xvfb (at 100, 150 and 200 %), accessibility with the fuzz test, the lost display, weston"
     else
         echo "[figures] $label: $failed of $total tests FAILED (${tests_time} s)"
     fi
     if [ "$installed_status" = 0 ] && [ "$installed_failed" = 0 ]; then
-        echo "[figures] $label: Debian 12's package installed with apt, and $installed_total tests passed against /usr/bin/stundenplan in ${installed_time} s"
+        echo "[figures] $label: Debian 12's package installed with apt, and $installed_total tests passed against /usr/bin/stundenplan (the scenarios, the lost display, accessibility, Orca, weston) in ${installed_time} s"
     else
         echo "[figures] $label: Debian 12's package: FAILED, installed or tested ($installed_failed of $installed_total tests failed, ${installed_time} s)"
     fi
