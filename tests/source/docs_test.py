@@ -11,7 +11,7 @@ For every Markdown file of the source tree:
 - each make target that it names in code (`make test-windows`) is a target of
   the Makefile or of the files it includes;
 - each CTest test that it names in code (`tst_mainwindow`, `program.window`)
-  is a test of BUILD-DIR, which is asked with `ctest -N`;
+  is a test of BUILD-DIR;
 - each path that it names in code (`tests/system/program_test.sh`, `form.h`)
   is in the tree: a path with a folder from the top of the tree or from the
   document's folder, a bare file name anywhere in the tree.
@@ -88,9 +88,23 @@ def make_targets(source):
 
 
 def ctest_names(build):
-    listing = subprocess.run(["ctest", "--test-dir", build, "-N"], capture_output=True,
-                             text=True, check=True).stdout
-    return set(re.findall(r"^\s*Test\s+#\d+: (\S+)$", listing, re.MULTILINE))
+    """The tests of BUILD-DIR, read from the CTestTestfile.cmake files that
+    CMake writes. Not `ctest -N`: that writes Testing/Temporary/LastTest.log
+    anew, the very log of the ctest run that this test is part of."""
+    names = set()
+    pending = [build]
+    while pending:
+        folder = pending.pop()
+        try:
+            with open(os.path.join(folder, "CTestTestfile.cmake"), encoding="utf-8") as file:
+                text = file.read()
+        except OSError:
+            continue
+        names.update(re.findall(r"^add_test\((?:\[=*\[(.+?)\]=*\]|([^\s\"]+))", text,
+                                re.MULTILINE))
+        pending += [os.path.join(folder, sub)
+                    for sub in re.findall(r'^subdirs\("([^"]+)"\)', text, re.MULTILINE)]
+    return {bracketed or plain for bracketed, plain in names}
 
 
 def code_spans(text):
@@ -153,6 +167,8 @@ def main():
                         problems.append(f"{document}: `make {word}` is no make target")
             for word in re.split(r"[\s,;()]+", span):
                 word = word.rstrip(".:'\"").lstrip("'\"")
+                if word.startswith("./"):
+                    word = word[2:]
                 if TEST_NAME.match(word) and not PLACEHOLDER.search(word) \
                         and not FILE_SUFFIX.search(word):
                     checked["tests"] += 1
