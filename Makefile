@@ -53,8 +53,13 @@ SHARED_LAUNCHER = $$(if command -v ccache >/dev/null; then \
 
 # Every time stamp that a build writes (the package's, the resources', the
 # Windows files' and headers') is that of the last commit, so that building
-# one commit again gives the same files to the byte.
-export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+# one commit again gives the same files to the byte. Only the builds get it:
+# libraries read it too, and a program run with it behaves as no user's
+# does (fontconfig dates its caches by it, so that every run without it
+# finds them stale and writes them anew).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+unexport SOURCE_DATE_EPOCH
+STAMPED := $(if $(SOURCE_DATE_EPOCH),env SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH))
 
 .PHONY: all build run test bench package test-reproducible format clean mutants
 
@@ -64,7 +69,7 @@ all: build
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER) $(BUILD_OPTIONS)
-	cmake --build --preset default -j $(JOBS) --target stundenplan
+	$(STAMPED) cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
@@ -98,7 +103,7 @@ test:
 		$(DEBIAN_STAGE) --root-only testing $(DEBIAN_TESTING_DIR) >$(DEBIAN_TESTING_DIR)/roots.log 2>&1 & \
 	fi
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER)
-	cmake --build --preset default -j $(JOBS)
+	$(STAMPED) cmake --build --preset default -j $(JOBS)
 	@$(call test_time,the build of $(BUILD_DIR)/)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON $(COMPILER_LAUNCHER)
 	cmake --build --preset sanitize -j $(JOBS)
@@ -157,15 +162,15 @@ mutants:
 
 # From build/, which the default preset makes with Debian's build flags.
 package: build
-	cmake --build --preset default -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+	$(STAMPED) cmake --build --preset default -j $(JOBS)
+	cd $(BUILD_DIR) && $(STAMPED) cpack -G DEB
 
 # The package and the Windows downloads built again from a copy of the
 # sources in another folder, and compared with build/'s and
 # build-windows/'s (tests/stages/reproducible/reproducible_test.sh).
 REPRODUCIBLE_DIR := build-reproducible
 test-reproducible: package
-	tests/stages/reproducible/reproducible_test.sh $(REPRODUCIBLE_DIR)
+	$(STAMPED) tests/stages/reproducible/reproducible_test.sh $(REPRODUCIBLE_DIR)
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

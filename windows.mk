@@ -50,7 +50,7 @@ WINDOWS_INSTALLER_COMMANDS := makensis zip
 
 # Strip writes the time of the build into each DLL and exe it shrinks unless
 # SOURCE_DATE_EPOCH names another (rcc takes it too, for the resources' file
-# times): the last commit's time (the Makefile exports it) makes the folder,
+# times): the last commit's time (the Makefile's STAMPED) makes the folder,
 # and with it the downloads, the same on every build of one commit.
 
 # The program's version, as CMake's project() has it, from the configured build.
@@ -84,18 +84,18 @@ windows: windows-deps $(WINDOWS_QT)/bin/qt-cmake
 		-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF \
 		-DSTUNDENPLAN_WINDOWS_TESTS=ON -DSTUNDENPLAN_DEPLOY_DIR=$(CURDIR)/$(WINDOWS_DIR)/stundenplan \
 		$(COMPILER_LAUNCHER)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
+	$(STAMPED) cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy
 
 windows-installer: windows windows-installer-deps
 	@[ -n "$(WINDOWS_VERSION)" ] || { echo "No project version in $(WINDOWS_BUILD)/CMakeCache.txt"; exit 1; }
-	scripts/windows-installer.sh \
+	$(STAMPED) scripts/windows-installer.sh \
 		$(WINDOWS_DIR)/stundenplan $(WINDOWS_VERSION) $(WINDOWS_DIR)
 
 test-windows:
 	@rm -f $(WINDOWS_DIR)/figures.txt $(WINDOWS_DIR)/results.log $(WINDOWS_DIR)/skipped.log
 	@if [ -f "$(WINDOWS_QT_FROM)" ]; then \
 		$(MAKE) --no-print-directory windows-test-deps windows-installer && \
-		cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
+		$(STAMPED) cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target deploy_tests && \
 		tests/stages/windows/windows_test.sh $(WINDOWS_DIR) $(BUILD_DIR); \
 	elif [ -n "$(STUNDENPLAN_REQUIRE_WINDOWS)" ]; then \
 		echo "Windows stage: no Qt for Windows at $(WINDOWS_QT_FROM)"; exit 1; \
