@@ -44,11 +44,13 @@ COMPILER_LAUNCHER = $$(launcher=$$(command -v ccache >/dev/null && echo ccache);
 	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
 # The default preset maps the clone's folder away (Debian's flags' prefix
 # map), so that its objects are the same from every clone: ccache shares
-# them between clones, with neither that flag nor the working folder in its
-# hash. The reproducible stage builds in another folder at the cost of a
-# cache hit.
+# them between clones, without that flag in its hash. The working folder
+# stays in it, as the flag maps it (./build/src/program): an object's debug
+# information names the folder it was compiled in, and the program's
+# main.cpp is compiled for the start-up failure test too, in another. The
+# reproducible stage builds in another folder at the cost of a cache hit.
 SHARED_LAUNCHER = $$(if command -v ccache >/dev/null; then \
-	launcher='env;CCACHE_NOHASHDIR=1;CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*;ccache'; fi; \
+	launcher='env;CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*;ccache'; fi; \
 	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
 
 # Every time stamp that a build writes (the package's, the resources', the

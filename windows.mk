@@ -49,9 +49,9 @@ WINDOWS_TEST_COMMANDS := wine wrestool x86_64-w64-mingw32-objdump Xvfb xdotool x
 WINDOWS_INSTALLER_COMMANDS := makensis zip
 
 # Strip writes the time of the build into each DLL and exe it shrinks unless
-# SOURCE_DATE_EPOCH names another (rcc takes it too, for the resources' file
-# times): the last commit's time (the Makefile's STAMPED) makes the folder,
-# and with it the downloads, the same on every build of one commit.
+# SOURCE_DATE_EPOCH names another: the last commit's time (the Makefile's
+# STAMPED) makes the folder, and with it the downloads, the same on every
+# build of one commit.
 
 # The program's version, as CMake's project() has it, from the configured build.
 WINDOWS_VERSION = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/CMakeCache.txt)

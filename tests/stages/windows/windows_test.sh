@@ -174,14 +174,25 @@ run_suite() {
     local name=$1 result totals
     shift
     result=$work/$name.txt
+    # A suite runs more than once; a run that writes no report of its own
+    # must not show the last one's.
+    rm -f "$result"
     (cd "$tests" && timeout 300 wine "$name.exe" "$@" -o "$result,txt" >>"$log" 2>&1)
     local status=$?
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null)
     if [ "$status" != 0 ] || [ -z "$totals" ]; then
+        local how="ended with $status"
+        if [ ! -s "$result" ]; then
+            how+=", without a report"
+        elif [ -n "$totals" ] && ! grep -q '^FAIL!' "$result"; then
+            # QtTest exits with the number of failed checks: a run that
+            # failed none and ends otherwise ended after its checks.
+            how+=" after its checks, which all passed"
+        fi
         cat "$result" >&2 2>/dev/null
         stage_record "$results" "$name${1:+.$1}" Failed "$result"
         recorded=1
-        fail "$name $* ended with $status"
+        fail "$name${*:+ $*} $how"
     fi
     stage_record "$results" "$name${1:+.$1}" Passed "$result"
     qt_passed=$((qt_passed + $(sed -E 's/Totals: ([0-9]+) passed.*/\1/' <<<"$totals")))
