@@ -169,9 +169,11 @@ package: build
 
 # The package and the Windows downloads built again from a copy of the
 # sources in another folder, and compared with build/'s and
-# build-windows/'s (tests/stages/reproducible/reproducible_test.sh).
+# build-windows/'s (tests/stages/reproducible/reproducible_test.sh), which
+# are first brought up to the last commit.
 REPRODUCIBLE_DIR := build-reproducible
 test-reproducible: package
+	@if [ -f "$(WINDOWS_QT_FROM)" ]; then $(MAKE) --no-print-directory windows-installer; fi
 	$(STAMPED) tests/stages/reproducible/reproducible_test.sh $(REPRODUCIBLE_DIR)
 
 format:
