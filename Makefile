@@ -53,10 +53,10 @@ SHARED_LAUNCHER = $$(if command -v ccache >/dev/null; then \
 	launcher='env;CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*;ccache'; fi; \
 	echo -DCMAKE_C_COMPILER_LAUNCHER=$$launcher -DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher)
 
-# Every time stamp that a build writes (the package's, the resources', the
-# Windows files' and headers') is that of the last commit, so that building
-# one commit again gives the same files to the byte. Only the builds get it:
-# libraries read it too, and a program run with it behaves as no user's
+# Every time stamp that a build writes (the package's, the Windows files'
+# and headers') is that of the last commit, so that building one commit
+# again gives the same files to the byte. Only the steps that write them get
+# it: libraries read it too, and a program run with it behaves as no user's
 # does (fontconfig dates its caches by it, so that every run without it
 # finds them stale and writes them anew).
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
@@ -71,7 +71,7 @@ all: build
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=OFF -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER) $(BUILD_OPTIONS)
-	$(STAMPED) cmake --build --preset default -j $(JOBS) --target stundenplan
+	cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
@@ -105,7 +105,7 @@ test:
 		$(DEBIAN_STAGE) --root-only testing $(DEBIAN_TESTING_DIR) >$(DEBIAN_TESTING_DIR)/roots.log 2>&1 & \
 	fi
 	cmake --preset default -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF $(SHARED_LAUNCHER)
-	$(STAMPED) cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default -j $(JOBS)
 	@$(call test_time,the build of $(BUILD_DIR)/)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON $(COMPILER_LAUNCHER)
 	cmake --build --preset sanitize -j $(JOBS)
@@ -164,7 +164,7 @@ mutants:
 
 # From build/, which the default preset makes with Debian's build flags.
 package: build
-	$(STAMPED) cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default -j $(JOBS)
 	cd $(BUILD_DIR) && $(STAMPED) cpack -G DEB
 
 # The package and the Windows downloads built again from a copy of the
