@@ -1,5 +1,6 @@
 // The program entry: builds the main window from its stored description and
 // runs the event loop until the window is closed.
+#include "platform/toolkitteardown.h"
 #include "program/ustundenplan.h"
 #include "toolkit/application.h"
 #include "toolkit/formloader.h"
@@ -10,5 +11,8 @@ int main(int argc, char *argv[])
     RequireDerivedFormResource = true;
     Application->Initialize();
     Application->CreateForm(fstundenplan);
-    return Application->Run();
+    const int exitCode = Application->Run();
+    if (toolkitTeardownMayHang())
+        endProcessWithoutTeardown(exitCode);
+    return exitCode;
 }
