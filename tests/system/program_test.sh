@@ -102,6 +102,7 @@ source "$here/../support/a11ysession.sh"
 source "$here/../support/westonsession.sh"
 source "$here/../support/windowdriver.sh"
 source "$here/../support/errordialog.sh"
+source "$here/../support/wineserver.sh"
 
 label="$scenario${a11y:+ with accessibility}, $on"
 session=    # the session's folder
@@ -126,8 +127,8 @@ cleanup() {
     if [ "$on" = wine ]; then
         # The prefix is the stage's: its DPI goes back to 100 %, and its
         # server ends with this session's display.
-        [[ $scenario == scale-* ]] && set_wine_dpi 96
-        timeout 20 wineserver -k 2>/dev/null
+        [[ $scenario == scale-* ]] && wine_set_dpi 96
+        wine_server_end
     fi
     stop_sessions
     [ -n "$reference" ] && rm -rf "$reference"
@@ -170,13 +171,6 @@ wine)
 *) fail "no environment '$on' (xvfb, xwayland, wayland or wine)" ;;
 esac
 
-# The display's DPI, which Wine takes from LogPixels as Windows takes it from
-# its display settings; a new DPI needs a new server. 96 DPI is 100 %.
-set_wine_dpi() {
-    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
-        >/dev/null 2>&1 && timeout 60 wineserver -k
-}
-
 # Starts the session of the environment, at SCALE (1 unless given: weston's
 # output) on a screen of SCREEN pixels (X).
 open_session() {
@@ -190,7 +184,7 @@ open_session() {
         # Wine keeps its clipboard in a process of the prefix's server, on
         # the display of that server's first program: a server of the
         # prefix that runs on another display ends first.
-        timeout 20 wineserver -k 2>/dev/null
+        wine_server_end || fail "wineserver did not end"
         start_session session "$screen" || fail "no X server or session bus"
         ;;
     xwayland) start_weston_session session "$seat" xwayland || fail "no weston, Xwayland or session bus" ;;
@@ -398,7 +392,7 @@ scale-*)
         reference_shot "$reference/100.png" "at 100 %"
         dpi=$((96 * percent / 100))
         if [ "$on" = wine ]; then
-            set_wine_dpi "$dpi" || fail "cannot set Wine's DPI to $dpi"
+            wine_set_dpi "$dpi" || fail "cannot set Wine's DPI to $dpi"
         else
             echo "Xft.dpi: $dpi" | driver_tool xrdb -merge || fail "xrdb: $(tools_said)"
         fi

@@ -27,6 +27,7 @@ archive=$dir/stundenplan-$version-windows-x64.zip
 source "$here/stage.sh"
 source "$source_dir/tests/support/session.sh"
 source "$source_dir/tests/support/windowdriver.sh"
+source "$source_dir/tests/support/wineserver.sh"
 wine_environment "$dir"
 export DRIVER_TIMEOUT=30
 
@@ -87,19 +88,18 @@ program_window() {
 # back after them.
 drive_program() {
     local scenario
-    timeout 20 wineserver -k 2>/dev/null
+    wine_server_end || fail "wineserver did not end"
     for scenario in generate mouse; do
         stage_scenario "$results" "$1" "$scenario" || fail "$2: the scenario $scenario failed"
     done
-    timeout 20 wineserver -p || fail "wineserver did not start again"
+    wine_server_start || fail "wineserver did not start again"
     pass "$2: the commands through the clipboard, the close button"
 }
 
 start_session session || fail "no X server or session bus"
 # A server of the prefix that runs on another display (the stage's) ends
 # first: Wine's clipboard and windows belong to its first display.
-timeout 20 wineserver -k 2>/dev/null
-timeout 20 wineserver -p || fail "wineserver did not start"
+wine_server_start || fail "wineserver did not start"
 
 c=$WINEPREFIX/drive_c
 user=$(id -un)

@@ -31,6 +31,7 @@ results=$dir/results.log
 source "$here/stage.sh"
 source "$source_dir/tests/support/session.sh"
 source "$source_dir/tests/support/windowdriver.sh"
+source "$source_dir/tests/support/wineserver.sh"
 wine_environment "$dir"
 
 work=$(mktemp -d)
@@ -120,7 +121,7 @@ for link in "$WINEPREFIX"/drive_c/users/*/*; do
     rm -f "$link" && mkdir -p "$link" || fail "cannot make $link a folder of the prefix"
 done
 # A persistent server makes each program start in about a second.
-timeout 20 wineserver -p || fail "wineserver did not start"
+wine_server_start || fail "wineserver did not start"
 set_arial() {
     if [ "$1" = replaced ]; then
         timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
@@ -131,11 +132,9 @@ set_arial() {
     fi
 }
 set_arial replaced || fail "cannot give the prefix its Arial"
-# The display's DPI, which Wine takes from LogPixels as Windows takes it from
-# its display settings; a new DPI needs a new server. 96 DPI is 100 %.
+# 96 DPI is 100 %.
 set_dpi() {
-    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
-        >/dev/null 2>&1 && timeout 60 wineserver -k && timeout 20 wineserver -p
+    wine_set_dpi "$1" && wine_server_start
 }
 set_dpi 96 || fail "cannot set the DPI to 96"
 wine_version=$(wine --version 2>/dev/null)
@@ -223,7 +222,7 @@ scenario() {
         recorded=1
         fail "the scenario $* failed under Wine"
     }
-    timeout 20 wineserver -p || fail "wineserver did not start again"
+    wine_server_start || fail "wineserver did not start again"
 }
 scenario window --shot "$dir/screenshot.png"
 for name in mouse generate arguments scale-150 scale-200; do
