@@ -1,7 +1,7 @@
 # Windows builds: the target `deploy` lays out a folder that runs as is
-# (STUNDENPLAN_DEPLOY_DIR). With STUNDENPLAN_WINDOWS_TESTS the programs that
-# tests/stages/windows/windows_test.sh runs under Wine are built too, and `deploy_tests`
-# lays them out in a folder of their own.
+# (STUNDENPLAN_DEPLOY_DIR), and `installer` makes the downloads from it. The
+# tests of a Windows build run under Wine where it is cross-built
+# (tests/stages/windows).
 
 set(STUNDENPLAN_DEPLOY_DIR "${CMAKE_BINARY_DIR}/stundenplan" CACHE PATH
     "Folder that `deploy` fills with the program and the DLLs it needs")
@@ -49,8 +49,14 @@ function(stundenplan_deploy name destination)
     if(MINGW AND CMAKE_STRIP)
         list(APPEND tools "-DSTRIP=${CMAKE_STRIP}")
     endif()
+    # strip writes the time of the build into what it shrinks, unless
+    # SOURCE_DATE_EPOCH names another.
+    set(stamped)
+    if(CMAKE_HOST_UNIX)
+        set(stamped ${PROJECT_SOURCE_DIR}/scripts/stamped.sh)
+    endif()
     add_custom_target(${name}
-        COMMAND ${CMAKE_COMMAND} "-DDESTINATION=${destination}" "-DEXECUTABLES=${executables}"
+        COMMAND ${stamped} ${CMAKE_COMMAND} "-DDESTINATION=${destination}" "-DEXECUTABLES=${executables}"
                 "-DPLUGINS=${plugins}" "-DDIRECTORIES=${directories}" ${tools}
                 -P "${PROJECT_SOURCE_DIR}/cmake/deploywindows.cmake"
         DEPENDS ${ARGN}
@@ -60,10 +66,18 @@ endfunction()
 
 stundenplan_deploy(deploy "${STUNDENPLAN_DEPLOY_DIR}" stundenplan)
 
-option(STUNDENPLAN_WINDOWS_TESTS "Build the programs that the Windows stage runs under Wine" OFF)
-if(STUNDENPLAN_WINDOWS_TESTS)
-    if(BUILD_TESTING)
-        message(FATAL_ERROR "STUNDENPLAN_WINDOWS_TESTS replaces BUILD_TESTING: turn one off")
-    endif()
-    add_subdirectory(tests/stages/windows)
+# The two downloads from that folder, named with the project's version:
+# stundenplan-VERSION-setup.exe and stundenplan-VERSION-windows-x64.zip in
+# STUNDENPLAN_DOWNLOADS_DIR (scripts/windows-installer.sh), with the time of
+# the last commit in every file (scripts/stamped.sh).
+set(STUNDENPLAN_DOWNLOADS_DIR "${CMAKE_BINARY_DIR}" CACHE PATH
+    "Folder that `installer` writes the Windows installer and zip into")
+if(CMAKE_HOST_UNIX)
+    add_custom_target(installer
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/stamped.sh
+                ${PROJECT_SOURCE_DIR}/scripts/windows-installer.sh
+                ${STUNDENPLAN_DEPLOY_DIR} ${PROJECT_VERSION} ${STUNDENPLAN_DOWNLOADS_DIR}
+        COMMENT "Making the installer and the zip in ${STUNDENPLAN_DOWNLOADS_DIR}"
+        VERBATIM)
+    add_dependencies(installer deploy)
 endif()

@@ -25,6 +25,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # ---- The session helpers (tests/support): all of this script's use of them.
 # shellcheck source=../support/session.sh
 source "$here/../support/session.sh"
+own_namespace "$@"
 # shellcheck source=../support/a11ysession.sh
 source "$here/../support/a11ysession.sh"
 session=
@@ -137,10 +138,8 @@ pid_file=$(mktemp)
     wait $!
 ) >"$log" 2>&1 &
 app=$!
-for _ in $(seq 100); do
-    [ -s "$pid_file" ] && break
-    sleep 0.05
-done
+wait_for 5 "the program's process id" test -s "$pid_file" ||
+    could_not_run "the program did not start: $(tail -3 "$log")"
 name=$(bus_name_of "$(cat "$pid_file")")
 [ -n "$name" ] || could_not_run "the program did not register with the accessibility registry: $(tail -3 "$log")"
 
@@ -190,14 +189,14 @@ find_object() {
 
 # The program registers as soon as its bridge is up, which can be before its
 # window is in the tree.
+case $object in
+root | name=* | labelled=*) ;;
+*) could_not_run "'$object' is no object (reproducers.txt says which there are)" ;;
+esac
 path=
-for _ in $(seq 50); do
-    path=$(find_object)
-    [ $? = 2 ] && could_not_run "'$object' is no object (reproducers.txt says which there are)"
-    [ -n "$path" ] && break
-    sleep 0.2
-done
-[ -n "$path" ] || could_not_run "the program has no object $object"
+object_there() { path=$(find_object) && [ -n "$path" ]; }
+wait_for 10 "the program's object $object" object_there 2>/dev/null ||
+    could_not_run "the program has no object $object"
 qt=$(ask "$root" org.freedesktop.DBus.Properties.Get org.a11y.atspi.Application Version |
     sed -nE "s/^\(<'(.*)'>,\)$/\1/p")
 

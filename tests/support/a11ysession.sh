@@ -58,17 +58,23 @@ stop_a11y() {
     rm -f "$1/a11y.pids"
 }
 
-a11y_name_of() {
-    local address candidate
-    address=$(a11y_address "$1") || return 1
-    for _ in $(seq 100); do
-        for candidate in $(registry "$address" GetChildren 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
-            if [ "$(pid_of --address="$address" "$candidate")" = "$2" ]; then
-                echo "$candidate"
-                return 0
-            fi
-        done
-        sleep 0.1
+# Whether the application with process id $2 has registered on the
+# accessibility bus at $1; its bus name goes into the variable $3.
+registered() {
+    local candidate
+    for candidate in $(registry "$1" GetChildren 2>/dev/null | grep -o "':[0-9.]*'" | tr -d "'"); do
+        if [ "$(pid_of --address="$1" "$candidate")" = "$2" ]; then
+            printf -v "$3" '%s' "$candidate"
+            return 0
+        fi
     done
     return 1
+}
+
+a11y_name_of() {
+    local address name=
+    address=$(a11y_address "$1") || return 1
+    wait_for 10 "process $2 to register for accessibility" registered "$address" "$2" name ||
+        return 1
+    echo "$name"
 }

@@ -11,6 +11,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
+own_namespace "$@"
 source "$here/a11ysession.sh"
 
 suite=$1

@@ -7,27 +7,46 @@
 # The environment describes it to whatever starts inside: DISPLAY,
 # DBUS_SESSION_BUS_ADDRESS, HOME and XDG_RUNTIME_DIR (the folder).
 #
+#   own_namespace "$@"
+#                   the first step of a script that starts a session: the
+#                   script runs again as the first process of a PID
+#                   namespace of its own, with a /proc of its own, so that
+#                   every process it starts ends when it ends, those that
+#                   detach themselves included, and a search of the
+#                   processes (pgrep) sees only its own
 #   start_session VAR [SCREEN]
 #                   starts Xvfb (SCREEN pixels, 1280x1024 unless given) and
 #                   the bus, exports their variables and sets VAR to the
 #                   session's folder
 #   stop_session DIR
-#                   ends both and every process the session started, and
-#                   removes DIR; safe to call twice, and with DIR empty
+#                   ends both and removes DIR; safe to call twice, and with
+#                   DIR empty
 #   kill_display DIR
 #                   kills the session's X server outright
 #   stop_pid FILE [SECONDS]
 #                   ends the process whose id FILE holds, for good after
 #                   SECONDS
-#   start_private_home DIR, start_session_bus DIR, end_session_processes
+#   start_private_home DIR, start_session_bus DIR
 #                   the steps of a session, for sessions of another kind
 #                   (westonsession.sh)
-#   marked_processes [NAME=VALUE]
-#                   the processes whose environment holds that entry (the
-#                   session's mark unless given)
-#   wait_process PID SECONDS VAR
-#                   waits for a process to end and sets VAR to its exit
-#                   code; returns 1 if it still runs after SECONDS
+
+# shellcheck source-path=SCRIPTDIR source=wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+
+# Not as root, the namespace is in a user namespace of the same user: that
+# is what lets a user make one.
+own_namespace() {
+    local user=()
+    [ "$$" = 1 ] && return 0
+    [ "$(id -u)" = 0 ] || user=(--user --map-current-user)
+    exec unshare "${user[@]}" --pid --fork --kill-child --mount-proc "$0" "$@"
+}
+
+# Whether the X server on display $1 answers.
+display_answers() { DISPLAY=$1 xdpyinfo >/dev/null 2>&1; }
+
+# Whether Xvfb of process $2 answers on display $1, or has ended.
+xvfb_ready() { display_answers "$1" || ! kill -0 "$2" 2>/dev/null; }
 
 # Starts Xvfb on a free display, waits until it answers, and exports DISPLAY.
 # The server runs with -noreset: it would otherwise reset when the readiness
@@ -42,17 +61,15 @@ start_xvfb() {
         echo "$pid" >"$dir/xvfb.pid"
         if read -r -t 10 -u "$fd" display; then
             exec {fd}>&-
-            for _ in $(seq 50); do
-                if DISPLAY=":$display" xdpyinfo >/dev/null 2>&1; then
-                    export DISPLAY=":$display"
-                    return 0
-                fi
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
+            if wait_for 5 "Xvfb to answer on :$display" xvfb_ready ":$display" "$pid" &&
+                display_answers ":$display"; then
+                export DISPLAY=":$display"
+                return 0
+            fi
         else
             exec {fd}>&-
         fi
+        echo "Xvfb did not start (attempt $attempt)" >&2
         stop_pid "$dir/xvfb.pid"
     done
     echo "Xvfb did not start:" >&2
@@ -106,9 +123,7 @@ start_session_bus() {
 # XDG_RUNTIME_DIR is the session's folder. It must be set before any service
 # starts: what the session bus activates (the accessibility bus, dconf,
 # which stores the accessibility switch in ~/.config/dconf/user) takes its
-# environment from the bus. And every process started from here on carries
-# the session's mark, by which stop_session finds them all, the ones that
-# detach themselves included.
+# environment from the bus.
 start_private_home() {
     local dir=$1
     export HOME=$dir/home
@@ -117,44 +132,6 @@ start_private_home() {
     export XDG_RUNTIME_DIR=$dir
     unset XDG_CONFIG_DIRS XDG_DATA_DIRS SESSION_MANAGER DBUS_SESSION_BUS_PID
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
-    export STUNDENPLAN_SESSION_MARK=session.$$.$(date +%s%N)
-}
-
-# The processes whose environment holds the entry $1 (NAME=VALUE), but for
-# this shell: by default this session's mark. Only shell built-ins read the
-# environments, so that no helper of this script is among them; a zombie has
-# ended and is no longer listed.
-marked_processes() {
-    local mark=${1:-STUNDENPLAN_SESSION_MARK=${STUNDENPLAN_SESSION_MARK:-}} entry pid var state
-    for entry in /proc/[0-9]*; do
-        pid=${entry#/proc/}
-        [ "$pid" = $$ ] && continue
-        [ "$pid" = "$BASHPID" ] && continue
-        state=
-        read -r _ _ state _ 2>/dev/null <"$entry/stat"
-        [ "$state" = Z ] && continue
-        while IFS= read -r -d '' var; do
-            if [ "$var" = "$mark" ]; then
-                echo "$pid"
-                break
-            fi
-        done 2>/dev/null <"$entry/environ"
-    done
-    return 0
-}
-
-# Ends whatever the session started that is still there: politely first,
-# then for good after two seconds.
-end_session_processes() {
-    local pids pid
-    [ -n "${STUNDENPLAN_SESSION_MARK:-}" ] || return 0
-    for _ in $(seq 20); do
-        pids=$(marked_processes)
-        [ -z "$pids" ] && return 0
-        for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-        sleep 0.1
-    done
-    for pid in $(marked_processes); do kill -9 "$pid" 2>/dev/null || true; done
 }
 
 start_session() {
@@ -164,32 +141,12 @@ start_session() {
     start_xvfb "${!1}" "${2:-1280x1024}" && start_session_bus "${!1}"
 }
 
+# The servers end here; whatever they started ends with the namespace, when
+# the script does.
 stop_session() {
     local dir=$1
     [ -n "$dir" ] && [ -d "$dir" ] || return 0
     stop_pid "$dir/bus.pid"
     stop_pid "$dir/xvfb.pid"
-    end_session_processes
     rm -rf "$dir"
-}
-
-# The helpers of this file also serve scripts that run with set -e: what
-# ends a process that may have ended already does not fail.
-
-# Waits up to SECONDS (a decimal number) for process PID to end, and reaps it
-# when it is a child of the caller, setting VAR to its exit code (127 for a
-# process of another parent). Returns 1 if it still runs.
-wait_process() {
-    local _tries _code
-    _tries=$(awk -v seconds="$2" 'BEGIN { print int(seconds * 20) }')
-    for _ in $(seq "$_tries"); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1" 2>/dev/null
-            _code=$?
-            printf -v "$3" '%s' "$_code"
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
 }

@@ -19,8 +19,9 @@
 #                   it (seconds; empty without Xwayland)
 #   stop_weston_session DIR
 #                   ends the bus and weston (which ends Xwayland and its own
-#                   clients), then every other process the session started,
-#                   and removes DIR; safe to call twice, and with DIR empty
+#                   clients) and removes DIR; safe to call twice, and with
+#                   DIR empty; what else the session started ends with the
+#                   script's namespace (session.sh)
 #   kill_compositor DIR
 #                   kills weston outright
 #   seat_command COMMAND...
@@ -42,6 +43,19 @@
 
 weston_now() { date +%s.%N; }
 weston_since() { awk -v a="$1" -v b="$(weston_now)" 'BEGIN { printf "%.2f", b - a }'; }
+
+# Whether weston, process $2, serves clients on socket $1 (its seat
+# answers), or has ended.
+weston_ready() {
+    { [ -S "$1" ] && [ -p "$WESTON_SEAT_FIFO" ] && seat_answers; } || ! kill -0 "$2" 2>/dev/null
+}
+
+# Whether weston's log $1 names the X display it listens on; it goes into
+# the variable $2.
+xwayland_named() {
+    printf -v "$2" '%s' "$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$1" | tail -1)"
+    [ -n "${!2}" ]
+}
 
 start_weston_session() {
     local module=$2 with_x=${3:-} scale=${4:-1} dir t0 socket=wayland-stundenplan display pid
@@ -71,35 +85,24 @@ start_weston_session() {
     # The socket appears once the backend is up, but clients are served only
     # when weston enters its event loop, after every module has loaded: the
     # seat's first answer proves that, as the seat is served by the same loop.
-    for _ in $(seq 200); do
-        if [ -S "$dir/$socket" ] && [ -p "$WESTON_SEAT_FIFO" ] && seat_answers; then
-            break
-        fi
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "weston ended at start:" >&2
-            cat "$dir/weston.log" "$dir/weston.out" >&2
-            rm -f "$dir/weston.pid"
-            return 1
-        fi
-        sleep 0.05
-    done
-    seat_answers || {
+    if ! wait_for 10 "weston to serve its seat" weston_ready "$dir/$socket" "$pid"; then
         echo "weston does not answer:" >&2
         cat "$dir/weston.log" >&2
         return 1
-    }
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "weston ended at start:" >&2
+        cat "$dir/weston.log" "$dir/weston.out" >&2
+        rm -f "$dir/weston.pid"
+        return 1
+    fi
     export WAYLAND_DISPLAY=$socket
     weston_since "$t0" >"$dir/weston-startup"
     if [ "$with_x" = xwayland ]; then
         # Weston names the X display in its log and starts Xwayland at the
         # first X connection, which xdpyinfo makes.
-        for _ in $(seq 100); do
-            display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
-                "$dir/weston.log" | tail -1)
-            [ -n "$display" ] && break
-            sleep 0.05
-        done
-        [ -n "$display" ] || {
+        display=
+        wait_for 5 "weston to name its X display" xwayland_named "$dir/weston.log" display || {
             echo "weston names no X display:" >&2
             cat "$dir/weston.log" >&2
             return 1
@@ -112,11 +115,7 @@ start_weston_session() {
         }
         # A window mapped before weston's X window manager is up is never
         # managed; the log says "created wm" once it is.
-        for _ in $(seq 100); do
-            grep -q 'created wm' "$dir/weston.log" && break
-            sleep 0.05
-        done
-        grep -q 'created wm' "$dir/weston.log" || {
+        wait_for 5 "weston's X window manager" grep -q 'created wm' "$dir/weston.log" || {
             echo "weston's X window manager did not start:" >&2
             cat "$dir/weston.log" >&2
             return 1
@@ -136,7 +135,6 @@ stop_weston_session() {
     [ -n "$dir" ] && [ -d "$dir" ] || return 0
     stop_pid "$dir/bus.pid"
     stop_pid "$dir/weston.pid" 5
-    end_session_processes
     rm -rf "$dir"
 }
 
@@ -152,15 +150,14 @@ seat_command() {
     echo "$*" >"$WESTON_SEAT_FIFO"
 }
 
+# Whether the seat's answer is in file $1, or weston has ended.
+answered() { [ -e "$1" ] || ! kill -0 "$2" 2>/dev/null; }
+
 # Waits up to 2 s for the seat's answer in file $1, while weston runs.
 seat_answer() {
     local weston
     weston=$(cat "$XDG_RUNTIME_DIR/weston.pid" 2>/dev/null)
-    for _ in $(seq 100); do
-        [ -e "$1" ] && return 0
-        kill -0 "$weston" 2>/dev/null || return 1
-        sleep 0.02
-    done
+    wait_for 2 "the seat's answer" answered "$1" "$weston" 2>/dev/null
     [ -e "$1" ]
 }
 
@@ -192,17 +189,19 @@ seat_pointer() { seat_query pointer; }
 # lies over every window until then: a click meanwhile goes to the curtain,
 # not to the window below (and weston 16 crashes on it). On a busy machine
 # the curtain outlasts the window's activation.
+# Whether the pointer, moved again to X Y (the focus is picked when the
+# pointer moves), is over the toplevel titled TITLE; what it is over goes
+# into the variable over.
+pointer_over() {
+    seat_command move "$2" "$3"
+    over=$(seat_pointer)
+    [ "$over" = "$1" ]
+}
+
 seat_move_over() {
-    local title=$1 x=$2 y=$3 end=$((SECONDS + 20)) over
-    while :; do
-        # Moved again each time: the focus is picked when the pointer moves.
-        seat_command move "$x" "$y"
-        over=$(seat_pointer)
-        [ "$over" = "$title" ] && return 0
-        [ "$SECONDS" -ge "$end" ] && break
-        sleep 0.05
-    done
-    echo "at $x,$y the pointer is over '${over}', not '$title'" >&2
+    local over=
+    wait_for 20 "the pointer over '$1'" pointer_over "$@" 2>/dev/null && return 0
+    echo "at $2,$3 the pointer is over '${over}', not '$1'" >&2
     return 1
 }
 

@@ -1,16 +1,15 @@
 # shellcheck shell=bash
 # Sourced by the scripts that drive the program's window over X11 as a user
 # does, with xdotool, xclip, xwininfo and import: under Xvfb, Xwayland and
-# Wine alike. Every wait here is for a condition, with a time-out. Each
-# function hands back what it found by printing it, or in the variable whose
-# name the caller gives.
+# Wine alike. Every wait here is for a condition, with a time-out (wait.sh).
+# Each function hands back what it found by printing it, or in the variable
+# whose name the caller gives. Where the controls lie comes from the window's
+# stored description (resources/tfstundenplan.ui), read once.
 #
 # Two settings come from the environment:
 #   DRIVER_LOG      file that gets the tools' messages (none unless set)
 #   DRIVER_TIMEOUT  seconds that one wait may take (20 unless set)
 #
-#   until_true SECONDS COMMAND...
-#                   runs COMMAND until it succeeds; returns 1 after SECONDS
 #   wait_window TITLE [PID]
 #                   prints the id of the first visible window whose title
 #                   matches the regex TITLE; fails at the time-out or once
@@ -26,13 +25,15 @@
 #   client_geometry WINDOW
 #                   the client area's x y width height on the screen
 #   stored_geometry [PERCENT]
-#                   where the client area belongs: the stored place and size
-#                   (524, 226, 446 x 515), times PERCENT/100 (100 unless given)
+#                   where the client area belongs as the description places
+#                   it, times PERCENT/100 (100 unless given)
+#   client_size     the client area's width and height, as the description
+#                   has them
 #   click WINDOW X Y
 #                   a click at the client point (X, Y) of WINDOW
 #   click_on WINDOW CONTROL
 #                   a click in the middle of CONTROL: generate, statistics,
-#                   clear, clear-statistics, close, first-lesson
+#                   clear, clear-statistics, close, timetable
 #   control_point CONTROL
 #                   that middle, in client coordinates
 #   client_screenshot WINDOW FILE
@@ -42,8 +43,9 @@
 #                   until the clipboard holds something else and sets VAR to
 #                   it as it is, line ends included; fails at the time-out
 #   copy_lessons VAR WINDOW
-#                   the 40 lessons into VAR: the first one clicked,
-#                   Ctrl+Shift+End to the last, Ctrl+C
+#                   the 40 lessons into VAR: a click into the timetable,
+#                   Ctrl+Home to the first lesson, Ctrl+Shift+End to the
+#                   last, Ctrl+C
 #   lessons_error TEXT CELL ROW-END
 #                   prints what is wrong with TEXT as the copied timetable:
 #                   8 rows of 5 cells, each matching the regex CELL, a tab
@@ -52,11 +54,14 @@
 #                   nothing if nothing is wrong
 #   scaled_back_error SCALED REFERENCE DIR
 #                   how far a shot of the client area at a scaled desktop,
-#                   scaled back to 446 x 515, differs from the shot at 100 %:
-#                   the RMSE, nothing where the shots cannot be read; both
-#                   are blurred by a pixel first, which evens out how the
-#                   fonts' hinting falls at each size; its working files go
-#                   to DIR
+#                   scaled back to the client area's size, differs from the
+#                   shot at 100 %: the RMSE, nothing where the shots cannot
+#                   be read; both are blurred by a pixel first, which evens
+#                   out how the fonts' hinting falls at each size; its
+#                   working files go to DIR
+
+# shellcheck source-path=SCRIPTDIR source=wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 driver_tool() {
     "$@" 2>>"${DRIVER_LOG:-/dev/null}"
@@ -66,53 +71,67 @@ driver_timeout() {
     echo "${DRIVER_TIMEOUT:-20}"
 }
 
-# The middles of the controls, in the stored window description's client
-# coordinates.
+# The places of the description: for the window its Left, Top, width and
+# height; for each control its x, y, width and height in the client area.
+declare -A WINDOW_PLACES
+while read -r name place; do
+    WINDOW_PLACES[$name]=$place
+done < <(awk '
+    /<widget / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7) }
+    /<property name="(Left|Top)"/ { side = $0 ~ /Left/ ? "left" : "top" }
+    /<number>/ && side != "" { gsub(/[^0-9-]/, ""); place[side] = $0; side = "" }
+    /<(x|y|width|height)>/ { gsub(/[^0-9-]/, ""); rect[name] = rect[name] " " $0 }
+    END {
+        for (n in rect) {
+            split(rect[n], r, " ")
+            if (n == "fstundenplan")
+                print n, place["left"], place["top"], r[3], r[4]
+            else
+                print n, r[1], r[2], r[3], r[4]
+        }
+    }' "$(dirname "${BASH_SOURCE[0]}")/../../resources/tfstundenplan.ui")
+
+# The middles of the controls, in the window's client coordinates.
 control_point() {
+    local name x y w h
     case $1 in
-    generate) echo 115 304 ;;         # Stundenplan erzeugen
-    statistics) echo 295 304 ;;       # Statistik
-    clear) echo 115 350 ;;            # Stundenplan löschen
-    clear-statistics) echo 295 350 ;; # Statistik löschen
-    close) echo 372 477 ;;            # Close
-    first-lesson) echo 132 84 ;;      # Monday, first period
+    generate) name=bstundenplan ;;                  # Stundenplan erzeugen
+    statistics) name=bstatistik ;;                  # Statistik
+    clear) name=bstundenplan_leeren ;;              # Stundenplan löschen
+    clear-statistics) name=bstatistik_leeren ;;     # Statistik löschen
+    close) name=BitBtn1 ;;                          # Close
+    timetable) name=tstundenplan ;;
     *) return 1 ;;
     esac
+    read -r x y w h <<<"${WINDOW_PLACES[$name]}"
+    echo $((x + w / 2)) $((y + h / 2))
 }
 
-# The time in microseconds, and whether a deadline in them has passed.
-now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
-deadline_in() { echo $(($(now_us) + ${1%.*} * 1000000)); }
-past() { [ "$(now_us)" -gt "$1" ]; }
+client_size() {
+    local left top w h
+    read -r left top w h <<<"${WINDOW_PLACES[fstundenplan]}"
+    echo "$w $h"
+}
 
-until_true() {
-    local end
-    end=$(deadline_in "$1")
-    shift
-    until "$@"; do
-        past "$end" && return 1
-        sleep 0.05
-    done
+# A visible window titled $1, whose id goes into the variable $3, or the end
+# of process $2.
+found_window() {
+    printf -v "$3" '%s' "$(driver_tool timeout 5 xdotool search --onlyvisible --name "$1" | head -1)"
+    [ -n "${!3}" ] || { [ -n "$2" ] && ! kill -0 "$2" 2>/dev/null; }
 }
 
 wait_window() {
-    local title=$1 pid=${2:-} id end timeout
-    timeout=$(driver_timeout)
-    end=$(deadline_in "$timeout")
-    until past "$end"; do
-        id=$(driver_tool timeout 5 xdotool search --onlyvisible --name "$title" | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-            echo "no window titled '$title': the program ended"
-            return 1
-        fi
-        sleep 0.05
-    done
-    echo "no visible window titled '$title' after $timeout s"
-    return 1
+    local title=$1 pid=${2:-} id=
+    if ! wait_for "$(driver_timeout)" "a visible window titled '$title'" \
+        found_window "$title" "$pid" id 2>/dev/null; then
+        echo "no visible window titled '$title' after $(driver_timeout) s"
+        return 1
+    fi
+    if [ -z "$id" ]; then
+        echo "no window titled '$title': the program ended"
+        return 1
+    fi
+    echo "$id"
 }
 
 client_geometry() {
@@ -121,7 +140,7 @@ client_geometry() {
 }
 
 stored_geometry() {
-    awk -v p="${1:-100}" 'BEGIN { split("524 226 446 515", n, " ")
+    awk -v p="${1:-100}" -v place="${WINDOW_PLACES[fstundenplan]}" 'BEGIN { split(place, n, " ")
         for (i = 1; i <= 4; i++) printf "%d%s", int(n[i] * p / 100 + 0.5), i < 4 ? " " : "\n" }'
 }
 
@@ -133,10 +152,8 @@ takes_focus() {
 }
 
 focus() {
-    until_true "$(driver_timeout)" takes_focus "$1" || {
-        echo "window $1 did not get the focus in $(driver_timeout) s" >>"${DRIVER_LOG:-/dev/null}"
-        return 1
-    }
+    wait_for "$(driver_timeout)" "the focus in window $1" takes_focus "$1" \
+        2>>"${DRIVER_LOG:-/dev/null}"
 }
 
 click() {
@@ -163,7 +180,9 @@ client_screenshot() {
 }
 
 scaled_back_error() {
-    convert "$1" -resize '446x515!' -blur 0x1 "$3/back.png" &&
+    local w h
+    read -r w h < <(client_size)
+    convert "$1" -resize "${w}x$h!" -blur 0x1 "$3/back.png" &&
         convert "$2" -blur 0x1 "$3/reference-blurred.png" || return 1
     compare -metric RMSE "$3/reference-blurred.png" "$3/back.png" null: 2>&1 |
         sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'
@@ -181,33 +200,31 @@ clipboard_holds() {
     [ "$(clipboard)" = "$1" ]
 }
 
+# Whether the clipboard holds something other than the marker $1; it goes
+# into the variable $2.
+clipboard_changed() {
+    local _clip
+    _clip=$(clipboard && echo .) && [ "${_clip%.}" != "$1" ] || return 1
+    printf -v "$2" '%s' "${_clip%.}"
+}
+
 copy() {
-    local _var=$1 _marker="stundenplan-test-marker-$BASHPID-$RANDOM-${EPOCHREALTIME//[.,]/}" _text _end
+    local _var=$1 _marker="stundenplan-test-marker-$BASHPID-$RANDOM-${EPOCHREALTIME//[.,]/}"
     shift
     printf -v "$_var" '%s' ""
     # xclip stays in the background as the marker's owner until the program
     # takes the clipboard over (or the X server ends).
     printf '%s' "$_marker" | driver_tool xclip -selection clipboard -i
-    until_true "$(driver_timeout)" clipboard_holds "$_marker" || {
-        echo "the clipboard does not take the marker" >>"${DRIVER_LOG:-/dev/null}"
-        return 1
-    }
+    wait_for "$(driver_timeout)" "the clipboard to take the marker" clipboard_holds "$_marker" \
+        2>>"${DRIVER_LOG:-/dev/null}" || return 1
     driver_tool xdotool key --delay 20 "$@"
-    _end=$(deadline_in "$(driver_timeout)")
-    until past "$_end"; do
-        if _text=$(clipboard && echo .) && [ "${_text%.}" != "$_marker" ]; then
-            printf -v "$_var" '%s' "${_text%.}"
-            return 0
-        fi
-        sleep 0.05
-    done
-    echo "the clipboard still holds the marker $(driver_timeout) s after $*" >>"${DRIVER_LOG:-/dev/null}"
-    return 1
+    wait_for "$(driver_timeout)" "the clipboard to change after $*" clipboard_changed "$_marker" \
+        "$_var" 2>>"${DRIVER_LOG:-/dev/null}"
 }
 
 copy_lessons() {
-    click_on "$2" first-lesson
-    copy "$1" ctrl+shift+End ctrl+c
+    click_on "$2" timetable
+    copy "$1" ctrl+Home ctrl+shift+End ctrl+c
 }
 
 lessons_error() {

@@ -3,7 +3,8 @@
 # sessions that switch accessibility on, start a screen reader or a
 # compositor run here with a HOME of a user's shape, which must be
 # byte-identical afterwards, and no process that any of them started may
-# outlive it.
+# outlive it: each runs in a PID namespace of its own (session.sh), and this
+# test in one around them, in which it lists what is left.
 #
 #   isolation_test.sh PROGRAM NOFORM-PROGRAM WMDELETE [ORCA] [SEAT-MODULE]
 #
@@ -12,13 +13,14 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/session.sh"
+own_namespace "$@"
+source "$here/../support/results.sh"
 program=$1
 noform=$2
 wmdelete=$3
 orca=${4:-}
 seat=${5:-}
-
-source "$here/../support/session.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,22 +44,43 @@ snapshot() {
 }
 snapshot "$home" >"$work/before"
 
-# The runs get nothing of this session's desktop but this home; the mark
-# finds every process they start, down to those that D-Bus activation
-# starts and those that detach themselves.
-mark=isolation.$$.$(date +%s%N)
+# The processes of this script's namespace but the script itself (the
+# namespace's first process) and the shell that lists them: what a session
+# left behind. Each session runs in a namespace of its own inside this one,
+# and this one sees their processes too.
+left_behind() {
+    local entry pid state
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        { [ "$pid" = 1 ] || [ "$pid" = "$BASHPID" ]; } && continue
+        state=
+        read -r _ _ state _ 2>/dev/null <"$entry/stat"
+        { [ -z "$state" ] || [ "$state" = Z ]; } && continue
+        printf ' %s %s' "$pid" "$(tr '\0' ' ' <"$entry/cmdline" 2>/dev/null)"
+    done
+}
+
+# A session: nothing of this test's desktop but the home above, and nothing
+# of it left running once it has ended.
 runs=()
 run() {
-    local name=$1 status
+    local name=$1 status left
     shift
     env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
         -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY \
-        HOME="$home" STUNDENPLAN_ISOLATION_MARK="$mark" "$@" >"$work/$name.log" 2>&1
+        HOME="$home" "$@" >"$work/$name.log" 2>&1
     status=$?
     if [ $status != 0 ]; then
         cat "$work/$name.log" >&2
+        check_failed "$name session" "the session failed (exit code $status)"
         fail "the $name session failed (exit code $status)"
     fi
+    left=$(left_behind)
+    if [ -n "$left" ]; then
+        check_failed "$name session" "processes outlived it:$left"
+        fail "processes outlived the $name session:$left"
+    fi
+    check_passed "$name session"
     runs+=("$name")
 }
 
@@ -72,23 +95,20 @@ exit 0 =>
 EOF
     run orca "$here/orca_test.sh" "$orca" "$program" "$noform" "$work/steps.txt"
 else
-    echo "SKIP   : isolation.home(orca) the screen reader test is left out, so is its session here"
+    check_skipped "orca session" "the screen reader test is left out, so is its session here"
 fi
 if [ -n "$seat" ]; then
     run wayland "$here/program_test.sh" --on wayland --seat "$seat" window "$program"
     run xwayland "$here/program_test.sh" --on xwayland --seat "$seat" window "$program"
 else
-    echo "SKIP   : isolation.home(weston) the tests under weston are left out, so are their sessions here"
+    check_skipped "weston sessions" "the tests under weston are left out, so are their sessions here"
 fi
 
-left=
-for pid in $(marked_processes "STUNDENPLAN_ISOLATION_MARK=$mark"); do
-    left+=" $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-done
-[ -z "$left" ] || fail "processes outlived their sessions: $left"
 snapshot "$home" >"$work/after"
 if ! diff -u "$work/before" "$work/after" >"$work/diff"; then
     cat "$work/diff" >&2
+    check_failed "home unchanged" "the sessions changed HOME"
     fail "the sessions changed HOME"
 fi
+check_passed "home unchanged"
 echo "PASS (isolation): HOME byte-identical and no process left after the ${runs[*]} sessions"

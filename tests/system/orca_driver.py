@@ -35,12 +35,9 @@ QUIET = 1.0
 STEP_TIMEOUT = 8.0  # s for a step's events and the quiet after them
 START_TIMEOUT = 60.0  # s for Orca to start, or a program to be spoken for
 
-# Where the timetable's cells lie in the window: the grid's position from
-# the stored window description, its column width, the height of a row in
-# the default font, the grid lines and the frame.
-GRID_LEFT, GRID_TOP, COL_WIDTH, ROW_HEIGHT, LINE, FRAME = 31, 55, 66, 20, 1, 2
 DAYS = ["Mon", "Die", "Mit", "Don", "Fre"]
 PERIODS = 8
+ROLE_TABLE = 55  # AT-SPI's role of a table (atspi-constants.h)
 
 
 class Failure(Exception):
@@ -314,7 +311,7 @@ class Session:
         self.orca_major = None
         self.log = None
         self.app = None
-        self.window = None
+        self.cells = None
         self.latencies = []
         self.orca_runs = 0
         self.key_events = 0
@@ -386,23 +383,11 @@ class Session:
             stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.args.dir, "program.err"), "ab"),
         )
-        self.window = None
+        self.cells = None
         if not self.log.wait_for(offset, r"SPEECH OUTPUT", max(1, least), START_TIMEOUT):
             raise Failure("Orca said nothing within %d s of the program's start" % START_TIMEOUT)
         self.log.wait_quiet(STEP_TIMEOUT, offset)
         return offset
-
-    def program_window(self):
-        if not self.window:
-            found = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", "^Stundenplan$"],
-                capture_output=True,
-                text=True,
-            ).stdout.split()
-            if not found:
-                raise Failure("no window titled Stundenplan")
-            self.window = found[0]
-        return self.window
 
     def late_keys(self):
         """Key events that Qt's bridge handed to the program after waiting
@@ -413,29 +398,84 @@ class Session:
         except OSError:
             return 0
 
+    # --- where the cells are --------------------------------------------
+
+    def ask(self, name, path, method, *arguments):
+        """A method's answer from object PATH of the bus name NAME on the
+        accessibility bus, as gdbus prints it."""
+        address = open(os.path.join(self.args.dir, "a11y-address")).read().strip()
+        return subprocess.run(
+            ["gdbus", "call", "--address", address, "--timeout", "10", "--dest", name,
+             "--object-path", path, "--method", method, *map(str, arguments)],
+            capture_output=True, text=True, check=True).stdout
+
+    def program_bus_name(self):
+        """The program's name on the accessibility bus: the application of its
+        process among those the registry lists."""
+        answer = self.ask("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                          "org.a11y.atspi.Accessible.GetChildren")
+        for name in re.findall(r"\('(:[0-9.]+)'", answer):
+            pid = self.ask("org.freedesktop.DBus", "/",
+                           "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+            if re.search(r"\b%d\b" % self.app.pid, pid):
+                return name
+        raise Failure("the program is not on the accessibility bus")
+
+    def timetable_cells(self):
+        """Where the program shows the timetable's cells, as it tells a screen
+        reader: {(DAY, PERIOD): (x, y) of its middle on the screen}. The
+        timetable is the table with a row for each period; its cells hold
+        the lessons, without the header row and column."""
+        name = self.program_bus_name()
+        queue = ["/org/a11y/atspi/accessible/root"]
+        while queue:
+            path = queue.pop(0)
+            role = self.ask(name, path, "org.a11y.atspi.Accessible.GetRole")
+
+            if int(re.search(r"uint32 (\d+)", role).group(1)) == ROLE_TABLE:
+                rows = self.ask(name, path, "org.freedesktop.DBus.Properties.Get",
+                                "org.a11y.atspi.Table", "NRows")
+                if int(re.search(r"<(\d+)>", rows).group(1)) == PERIODS:
+                    break
+            children = self.ask(name, path, "org.a11y.atspi.Accessible.GetChildren")
+            # gdbus names the type of an array's first object path alone.
+            queue += re.findall(r"'(/org/a11y/atspi/accessible/[^']+)'", children)
+        else:
+            raise Failure("the program shows no table of %d rows to a screen reader" % PERIODS)
+        cells = {}
+        for period in range(1, PERIODS + 1):
+            for column, day in enumerate(DAYS):
+                cell = self.ask(name, path, "org.a11y.atspi.Table.GetAccessibleAt",
+                                period - 1, column)
+                cell_path = re.search(r"'(/org/a11y/atspi/accessible/[^']+)'", cell).group(1)
+                extents = self.ask(name, cell_path, "org.a11y.atspi.Component.GetExtents", 0)
+                x, y, w, h = map(int, re.search(r"\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\)",
+                                                extents).groups())
+                cells[day, period] = (x + w // 2, y + h // 2)
+        return cells
+
     # --- actions -------------------------------------------------------
 
     def cell_point(self, day, period):
-        """The centre of a timetable cell, in window coordinates: DAY as in the
-        header row ("Mon"), PERIOD 1 to 8."""
-        x = GRID_LEFT + FRAME + (DAYS.index(day) + 1) * (COL_WIDTH + LINE) + COL_WIDTH // 2
-        y = GRID_TOP + FRAME + int(period) * (ROW_HEIGHT + LINE) + ROW_HEIGHT // 2
-        return x, y
+        """The middle of a timetable cell on the screen: DAY as in the header
+        row ("Mon"), PERIOD 1 to 8."""
+        if not self.cells:
+            self.cells = self.timetable_cells()
+        return self.cells[day, int(period)]
 
     def act(self, action):
         """Performs ACTION; returns the log pattern and count that say Orca
         has seen it, and how long to wait for them."""
         words = action.split()
         if words[0] in ("click", "drag"):
-            window = self.program_window()
             points = [self.cell_point(words[i], words[i + 1]) for i in range(1, len(words), 2)]
-            command = ["xdotool", "mousemove", "--window", window, *map(str, points[0])]
+            command = ["xdotool", "mousemove", *map(str, points[0])]
             if words[0] == "click":
                 command += ["click", "1"]
             else:
                 command += ["mousedown", "1"]
                 for point in points[1:]:
-                    command += ["mousemove", "--window", window, *map(str, point)]
+                    command += ["mousemove", *map(str, point)]
                 command += ["mouseup", "1"]
             subprocess.run(command, check=True)
             # Orca does not log every click.

@@ -14,23 +14,23 @@
 # orca_driver.py starts Orca (through orca_wrapper.py) and the programs,
 # sends the keys and compares what Orca said.
 #
-# Every process started here, down to what D-Bus activation starts and
-# speech-dispatcher, which detaches itself, carries the session's mark
-# (session.sh); at the end exactly those processes are ended, nothing else
-# on the machine. Should the script be killed outright, speech-dispatcher
-# ends by itself 5 s after its last client, and the rest with the X server
-# and the session bus.
+# The script runs in a PID namespace of its own (session.sh): every process
+# started here, down to what D-Bus activation starts and speech-dispatcher,
+# which detaches itself, ends when it ends, even when it is killed outright,
+# and nothing else on the machine is touched.
 #
 # ORCA_TEST_LOGS=DIR keeps Orca's debug files and the session's logs there.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 orca=$1
-program=$2
+# An installed program instead of the build's, as for program_test.sh.
+program=${STUNDENPLAN_PROGRAM:-$2}
 noform=$3
 steps=${4:-$here/orca_steps.txt}
 
 source "$here/../support/session.sh"
+own_namespace "$@"
 source "$here/../support/a11ysession.sh"
 
 session=
@@ -68,12 +68,8 @@ EOF
 cp /etc/speech-dispatcher/modules/espeak-ng.conf "$XDG_CONFIG_HOME/speech-dispatcher/modules/"
 
 openbox --sm-disable >"$session/openbox.log" 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    fail "the window manager did not start"
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 10 "the window manager" window_manager_up || fail "the window manager did not start"
 start_a11y "$session" || fail "cannot switch accessibility on"
 
 python3 "$here/orca_driver.py" --orca "$orca" --wrapper "$here/orca_wrapper.py" --dir "$session" \

@@ -2,16 +2,9 @@
 #
 #   python3 orca_wrapper.py ORCA-SCRIPT ORCA-ARGUMENTS...
 #
-#
 # - its --debug-file is written line by line: Orca opens it with Python's
 #   8 KiB buffer, so that a reader following the file would see what a key
 #   made Orca say only once later output pushed it out;
-# - its search for other Orcas of the user (`pgrep -u UID -x orca`, behind
-#   --replace, which SIGKILLs what it finds, and behind the refusal to start
-#   beside one) sees only the processes of this session, those that carry
-#   its STUNDENPLAN_SESSION_MARK (tests/support/session.sh) in their
-#   environment: on a shared machine it would otherwise kill the Orcas of
-#   every other test session and user session;
 # - ORCA_SET="name=literal;name=literal" changes Orca's default settings
 #   for this run, e.g. "readFullRowInGUITable=False": until Orca 48 the
 #   names of orca.settings; Orca 51 keeps its settings in GSettings (the
@@ -20,6 +13,12 @@
 #   they are found here. Orca 51 has no --user-prefs either, which is
 #   left out for it.
 #
+# Orca's search for other Orcas of the user (`pgrep -u UID -x orca`, behind
+# --replace, which SIGKILLs what it finds, and behind the refusal to start
+# beside one) finds only this session's: orca_test.sh runs in a PID
+# namespace of its own with a /proc of its own, so that the Orcas of other
+# test sessions and of the user's desktop are out of its sight.
+#
 # The debug file's name comes from the command line; ORCA_LOG names it too.
 # ORCA_VERSION_FILE receives the version of the Orca that runs here, before
 # it starts: its wording differs from version to version.
@@ -27,11 +26,9 @@ import ast
 import builtins
 import os
 import runpy
-import subprocess
 import sys
 
 _log = os.path.abspath(os.environ["ORCA_LOG"])
-_mark = os.environ["STUNDENPLAN_SESSION_MARK"]
 _open = builtins.open
 
 
@@ -42,25 +39,6 @@ def _open_line_buffered(file, mode="r", *args, **kwargs):
 
 
 builtins.open = _open_line_buffered
-
-_Popen = subprocess.Popen
-
-
-class _SessionPopen(_Popen):
-    def __init__(self, args, *rest, **kwargs):
-        # Orca 43 and 48 run a shell's command line, Orca 51 pgrep itself.
-        if isinstance(args, list) and args[:1] == ["pgrep"] and args[-2:] == ["-x", "orca"]:
-            args = " ".join(args)
-            kwargs["shell"] = True
-        if isinstance(args, str) and args.startswith("pgrep ") and args.endswith(" -x orca"):
-            args = (
-                'for p in $(%s); do grep -qzxF "STUNDENPLAN_SESSION_MARK=%s" /proc/$p/environ '
-                "2>/dev/null && echo $p; done" % (args, _mark)
-            )
-        super().__init__(args, *rest, **kwargs)
-
-
-subprocess.Popen = _SessionPopen
 
 import orca.orca_platform
 

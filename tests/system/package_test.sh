@@ -1,11 +1,14 @@
 #!/bin/bash
-# Builds the Debian package, checks what it declares and what it holds,
-# unpacks it into a scratch root and runs the installed program under Xvfb.
+# Checks what the Debian package declares and what it holds, unpacks it into
+# a scratch root and runs the installed program under Xvfb.
 #
-#   package_test.sh BUILD-DIR
+#   package_test.sh PACKAGE VERSION
+#
+# VERSION is the project's, which the package must carry.
 set -euo pipefail
 
-build=$1
+deb=$1
+version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 app_id=de.stundenplan.stundenplan
 
@@ -17,14 +20,10 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$work"/out/*.deb)
-echo "built $(basename "$deb")"
+[ -f "$deb" ] || fail "no package $deb (make package builds it)"
 
 # The project's version, as the changelog and the AppStream data have it
 # (the test version).
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
     fail "the package's version is $(dpkg-deb -f "$deb" Version), the project's $version"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -115,5 +114,5 @@ if [ -s "$work/lintian.log" ]; then
 fi
 echo "lintian: nothing to report"
 # The installed program, as a user starts it.
-"$here/program_test.sh" window "$program"
+env -u STUNDENPLAN_PROGRAM "$here/program_test.sh" window "$program"
 echo "PASS (package): $(basename "$deb")"

@@ -6,6 +6,7 @@
 #
 #   program_test.sh [--on ENVIRONMENT] [--seat SEAT-MODULE] [--a11y]
 #                   [--noform PROGRAM] [--wmdelete PROGRAM] [--shot FILE]
+#                   [--scaled-prefix WINEPREFIX]
 #                   SCENARIO PROGRAM
 #
 # ENVIRONMENT, where the program runs and how it is driven:
@@ -19,9 +20,11 @@
 #             SEAT-MODULE gives weston (tests/stages/wayland/headlessseat.c)
 #   wine      PROGRAM is a Windows executable, started with wine in the
 #             prefix WINEPREFIX that the Windows stage made, on an X server
-#             of its own; driven as under xvfb
+#             of its own; driven as under xvfb. The prefix's settings are
+#             its own: a scaled desktop is another prefix (--scaled-prefix)
 #
-# --a11y switches accessibility on in the session; --noform names the program
+# STUNDENPLAN_PROGRAM, where set, names the program to drive instead of
+# PROGRAM: an installed one. --a11y switches accessibility on in the session; --noform names the program
 # built without its window description, --wmdelete the helper that sends the
 # window manager's close request (tests/support/wmdelete.cpp), --shot a file
 # for a shot of the screen around the window (the window scenario).
@@ -76,12 +79,15 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/session.sh"
+own_namespace "$@"
 on=xvfb
 seat=
 a11y=
 noform=
 wmdelete=
 shot=
+scaled_prefix=
 while [ $# -gt 2 ]; do
     case $1 in
     --on) on=$2; shift 2 ;;
@@ -90,14 +96,16 @@ while [ $# -gt 2 ]; do
     --noform) noform=$2; shift 2 ;;
     --wmdelete) wmdelete=$2; shift 2 ;;
     --shot) shot=$2; shift 2 ;;
+    --scaled-prefix) scaled_prefix=$2; shift 2 ;;
     *) echo "program_test.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 scenario=$1
-program=$2
+# An installed program instead of the build's, for the tests with the label
+# installable (tests/CMakeLists.txt).
+program=${STUNDENPLAN_PROGRAM:-$2}
 [ "$scenario" = introspect ] && a11y=1
 
-source "$here/../support/session.sh"
 source "$here/../support/a11ysession.sh"
 source "$here/../support/westonsession.sh"
 source "$here/../support/windowdriver.sh"
@@ -124,12 +132,8 @@ stop_sessions() {
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
     [ -n "$tracer" ] && kill "$tracer" 2>/dev/null
-    if [ "$on" = wine ]; then
-        # The prefix is the stage's: its DPI goes back to 100 %, and its
-        # server ends with this session's display.
-        [[ $scenario == scale-* ]] && wine_set_dpi 96
-        wine_server_end
-    fi
+    # The prefix's server ends with this session's display.
+    [ "$on" = wine ] && wine_server_end
     stop_sessions
     [ -n "$reference" ] && rm -rf "$reference"
 }
@@ -240,25 +244,26 @@ activated_window() {
 weston_shows() { seat_windows | grep -q '^Stundenplan'$'\t'; }
 window_ready() {
     if [ "$on" = wayland ]; then
-        until_true 10 activated_window
+        wait_for 10 "an activated window of the program's own" activated_window
         [ -n "$line" ] || fail "no activated window of the program's own; weston shows: $(seat_windows | tr '\t\n' ' |')"
         shown=$((($(now_us) - started) / 1000))
         read -r _ wx wy ww wh _ _ ox oy sw sh pw ph <<<"$(tr '\t' ' ' <<<"$line")"
         # Qt's frame: a border of one width on the left, right and bottom,
         # and the title bar above.
-        border=$(((ww - 446) / 2))
-        title_bar=$((wh - 515 - border))
+        read -r client_w client_h < <(client_size)
+        border=$(((ww - client_w) / 2))
+        title_bar=$((wh - client_h - border))
         cx=$((wx + border))
         cy=$((wy + title_bar))
         [ "$border" -ge 0 ] && [ "$title_bar" -ge "$border" ] ||
-            fail "the window, ${ww}x$wh with Qt's frame, cannot hold the 446x515 client area"
+            fail "the window, ${ww}x$wh with Qt's frame, cannot hold the ${client_w}x$client_h client area"
         return
     fi
     window=$(wait_window '^Stundenplan$' "${1:-$app}") || fail "$window"
     if [ "$on" = xwayland ]; then
         # Weston shows the window once its window manager has framed and
         # placed it.
-        until_true 10 weston_shows || fail "weston does not show the window"
+        wait_for 10 "weston to show the window" weston_shows || fail "weston does not show the window"
     fi
     wait_answer "$window" || fail "the window does not answer; $(tools_said)"
 }
@@ -309,8 +314,8 @@ client_shot() {
     fi
     factor=$((pw / sw))
     previous=
-    until_true 10 stable_shot || fail "the window's content does not settle (or weston takes no shot of it)"
-    convert "$previous" -crop "$((446 * factor))x$((515 * factor))+$(((ox + border) * factor))+$(((oy + title_bar) * factor))" \
+    wait_for 10 "two shots of the window alike" stable_shot || fail "the window's content does not settle (or weston takes no shot of it)"
+    convert "$previous" -crop "$((client_w * factor))x$((client_h * factor))+$(((ox + border) * factor))+$(((oy + title_bar) * factor))" \
         +repage "$1" || fail "the shot could not be cut to the client area"
 }
 
@@ -392,7 +397,10 @@ scale-*)
         reference_shot "$reference/100.png" "at 100 %"
         dpi=$((96 * percent / 100))
         if [ "$on" = wine ]; then
-            wine_set_dpi "$dpi" || fail "cannot set Wine's DPI to $dpi"
+            # A prefix of its own has that DPI, set before its server started.
+            [ -n "$scaled_prefix" ] || fail "no prefix at $dpi DPI (--scaled-prefix)"
+            wine_server_end || fail "wineserver did not end"
+            export WINEPREFIX=$scaled_prefix
         else
             echo "Xft.dpi: $dpi" | driver_tool xrdb -merge || fail "xrdb: $(tools_said)"
         fi
@@ -450,7 +458,7 @@ strace)
             "$trace" 2>/dev/null)
         [ -n "$traced" ]
     }
-    until_true 10 started_traced || fail "strace did not start the program"
+    wait_for 10 "strace to start the program" started_traced || fail "strace did not start the program"
     ;;
 arguments)
     [ "$on" = xvfb ] || [ "$on" = wine ] || not_here

@@ -1,11 +1,14 @@
 #!/bin/bash
 # Makes the Debian root of a Debian stage, or brings it up to date when it is
-# stale; a root that is neither is used as it is, without the network.
+# stale; a root that is neither is used as it is, without the network. The
+# fixture of every test of the stage (tests/stages/debian/CMakeLists.txt).
 #
-#   make_root.sh RELEASE ROOT
+#   make_root.sh RELEASE
 #
 # RELEASE (trixie or testing) says the suite, the sources and the packages
-# (releases.sh). The root keeps what it is in three files:
+# (releases.sh). The root is kept outside the clone, shared by every clone
+# of the user, in $STUNDENPLAN_CACHE/roots/<suite> (by default
+# ~/.cache/stundenplan). It keeps what it is in three files:
 #
 #   ROOT/.made       debootstrap's two stages went through
 #   ROOT/.installed  the packages last installed completely (sorted, one line)
@@ -25,21 +28,50 @@
 # Without the network a complete root with the wanted packages is used as it
 # is, with a note.
 #
-# The caller holds the root's lock (stage_test.sh). Needs root, debootstrap
-# and util-linux's unshare on the host. The last line of the output says what
-# the root was: "[root] made in N s", "[root] refreshed in N s", "[root]
-# packages added in N s" or "[root] used as it was (refreshed 3 h ago)".
+# While it makes or refreshes the root it holds the root's lock alone; the
+# tests that use the root hold it shared (in_root.sh). Needs root (as_root),
+# debootstrap and util-linux's unshare on the host. The last line of the
+# output says what the root was: "[figures] LABEL: root made in N s", "...
+# refreshed in N s", "... packages added in N s" or "... used as it was
+# (refreshed 3 h ago)", with its size; an archive whose index has expired
+# (testing's, while it stands still) is used all the same, with a figure
+# that says so.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 RELEASE=$1
-root=$2
 # shellcheck source-path=SCRIPTDIR source=releases.sh
 . "$here/releases.sh"
+# shellcheck source-path=SCRIPTDIR source=asroot.sh
+. "$here/asroot.sh"
+export STUNDENPLAN_CACHE=${STUNDENPLAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/stundenplan}
+as_root "The $title stage" "$0" "$@"
+"$here/../../../scripts/install-packages.sh" "the Debian stages" "debootstrap unshare flock" \
+    debootstrap util-linux
 max_age=${STUNDENPLAN_ROOT_MAX_AGE:-86400}
 started=$SECONDS
+root=$STUNDENPLAN_CACHE/roots/$suite
+mkdir -p "$STUNDENPLAN_CACHE/roots"
+exec {lock}>"$root.lock"
+if ! flock -n -x "$lock"; then
+    echo "$title root: waiting for the stages of other clones that use $root"
+    flock -x "$lock"
+fi
 
 in_root() { "$here/in_root.sh" "$@"; }
+
+# What the root was, with its size, and the archive's index if it expired.
+said() {
+    local index index_date valid_until
+    echo "[figures] $label: root $1 ($(du -sh --one-file-system "$root" | cut -f1))"
+    index=$(find "$root"/var/lib/apt/lists -name "*_dists_${suite}_InRelease" 2>/dev/null | head -1)
+    [ -n "$index" ] || return 0
+    index_date=$(sed -n 's/^Date: //p' "$index" | head -1)
+    valid_until=$(sed -n 's/^Valid-Until: //p' "$index" | head -1)
+    if [ -n "$valid_until" ] && [ "$(date -d "$valid_until" +%s)" -lt "$(date +%s)" ]; then
+        echo "[figures] $label: the archive's index is from $(date -u -d "$index_date" +%F), expired $(date -u -d "$valid_until" +%F); used anyway"
+    fi
+}
 
 # "40 min", "3 h", "2 days": how long ago a time in seconds was.
 ago() {
@@ -117,7 +149,7 @@ if [ -z "${how:-}" ]; then
     elif [ "$installed" != "$wanted" ]; then
         how="packages added"
     else
-        echo "[root] used as it was (refreshed $(ago "$refreshed"))"
+        said "used as it was (refreshed $(ago "$refreshed"))"
         exit 0
     fi
 fi
@@ -146,9 +178,9 @@ if ! in_root --net "$root" /bin/sh -ec "$steps" sh "${packages[@]}"; then
         exit 1
     fi
     echo "Note: apt-get failed (no network?); the $title root is used as it was"
-    echo "[root] used as it was (refreshed $(ago "$refreshed"); this refresh failed)"
+    said "used as it was (refreshed $(ago "$refreshed"); this refresh failed)"
     exit 0
 fi
 echo "$wanted" >"$root/.installed"
 [ "$how" = "packages added" ] || touch "$root/.refreshed"
-echo "[root] $how in $((SECONDS - started)) s"
+said "$how in $((SECONDS - started)) s"

@@ -1,8 +1,8 @@
 #!/bin/bash
-# The piuparts stage of `make test`: Debian's own check of how a package
-# installs, run on the program's package (build/, make package) in a clean
-# Debian 12 root: installed with its dependencies from Debian's archive,
-# removed and purged, with nothing left behind and nothing broken on the way.
+# The piuparts stage: Debian's own check of how a package installs, run on
+# the program's package (build/, make package) in a clean Debian 12 root:
+# installed with its dependencies from Debian's archive, removed and purged,
+# with nothing left behind and nothing broken on the way.
 #
 #   piuparts_test.sh PACKAGE STAGE-DIR
 #
@@ -11,20 +11,18 @@
 # made anew when a day old (STUNDENPLAN_ROOT_MAX_AGE seconds, as the Debian
 # stages' roots); each run starts from a fresh copy of it. Needs root and
 # the network (the dependencies come from the archive). STAGE-DIR keeps
-# piuparts' log, results.log for the summary of make test, and figures.txt.
+# piuparts' log.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
-package=$(realpath "$1")
-mkdir -p "$2"
-dir=$(cd "$2" && pwd)
-rm -f "$dir/figures.txt" "$dir/skipped.log" "$dir/results.log"
 export STUNDENPLAN_CACHE=${STUNDENPLAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/stundenplan}
-mkdir -p "$STUNDENPLAN_CACHE/roots"
 # shellcheck source-path=SCRIPTDIR source=asroot.sh
 . "$here/asroot.sh"
-as_root "piuparts stage" piuparts-stage "$dir" "$0" "$@"
+as_root "The piuparts stage" "$0" "$@"
+package=$(realpath "$1")
+mkdir -p "$2" "$STUNDENPLAN_CACHE/roots"
+dir=$(cd "$2" && pwd)
 "$src/scripts/install-packages.sh" "the piuparts stage" "piuparts debootstrap flock" \
     piuparts debootstrap util-linux || exit 1
 
@@ -35,7 +33,6 @@ started=$SECONDS
 
 [ -f "$package" ] || {
     echo "FAIL (piuparts): no package $1 (make package builds it)" >&2
-    printf 'Test: piuparts\nno package %s\nTest Failed.\n' "$1" >"$dir/results.log"
     exit 1
 }
 
@@ -57,15 +54,10 @@ piuparts --no-eatmydata --distribution=bookworm --mirror="$mirror" "${start[@]}"
 status=$?
 flock -u "$lock"
 
-{
-    echo "Test: piuparts"
-    grep -E 'INFO:|ERROR:|FAIL' "$dir/piuparts.log"
-    [ $status = 0 ] && echo "Test Passed." || echo "Test Failed."
-} >"$dir/results.log"
 if [ $status != 0 ]; then
+    # What went wrong, for the test's output; the whole of it stays in the log.
     grep -E 'ERROR:|FAIL' "$dir/piuparts.log" | head -20 >&2
     echo "FAIL (piuparts): $(basename "$package") (log: $dir/piuparts.log)" >&2
+    exit $status
 fi
-echo "[figures] piuparts: $(basename "$package") $([ $status = 0 ] && echo passed || echo FAILED): installed, removed and purged in a clean Debian 12 root, nothing left; $base_figure; $((SECONDS - started)) s" |
-    tee "$dir/figures.txt"
-exit $status
+echo "[figures] piuparts: $(basename "$package") installed, removed and purged in a clean Debian 12 root, nothing left; $base_figure; $((SECONDS - started)) s"

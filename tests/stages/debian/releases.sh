@@ -3,13 +3,15 @@
 # by stage_test.sh and make_root.sh with RELEASE set (trixie or testing).
 #
 # A test that needs a package in the roots adds it to common_packages (or to
-# one release's packages where the name differs between them); a test that
-# must run there adds its name to required. A changed list is installed into
-# the existing roots on the next run; nothing has to be made anew.
+# one release's packages where the name differs between them). A changed
+# list is installed into the existing roots on the next run; nothing has to
+# be made anew. The build in a root configures with every test required
+# (STUNDENPLAN_REQUIRE_TESTS), so that a tool missing there fails the stage
+# rather than passing with less.
 #
-# Sets: title (for messages), label (in the figures), suite (also the root's
-# folder name), sources (sources.list), apt_options (the root's own apt
-# settings), packages, required, left_out_labels_list, not_yet.
+# Sets: title (for messages), label (in the figures, and the stage's tests'
+# names), suite (also the root's folder name), sources (sources.list),
+# apt_options (the root's own apt settings), packages.
 
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
@@ -17,35 +19,14 @@ security=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 # What the build and the suites need on every release: the program's
 # packages, as the Makefile's RUN_PACKAGES (these releases have no
 # libqt6opengl6-dev: qt6-base-dev carries the OpenGL module's files), Ninja,
-# ccache, and the tools of the suites run there. The package, format,
-# desktop-file and Windows resource checks are the same on every system and
-# stay with the host's build.
+# ccache, and the tools of the suites run there. The checks of the source
+# tree and of the package and the home test are the same on every system,
+# or about the host's, and stay with the host's build
+# (STUNDENPLAN_HOST_CHECKS).
 common_packages=(cmake g++ make ninja-build ccache qt6-base-dev qt6-tools-dev libgl-dev qt6-qpa-plugins
     fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra xvfb xdotool xclip imagemagick x11-utils
     libx11-dev dbus-daemon dbus-bin strace at-spi2-core libglib2.0-bin x11-xserver-utils python3
     orca speech-dispatcher-espeak-ng openbox weston xwayland qt6-wayland pkg-config)
-
-# The tiers of the host's build left out here, by their CTest labels: the
-# checks of the source tree are the same on every system, the package is
-# Debian 12's, and the home test is about the home of whoever runs the
-# tests, which the root does not share.
-left_out_labels_list='source|package|isolation'
-
-# The tests that must be in the build on every release (CTest names, as
-# regular expressions): a build that configured without one of them fails
-# the stage rather than passing with less.
-required=(tst_randomsource tst_stringgrid tst_mainwindow tst_application tst_randominput
-    tst_accessibility tst_scaling tst_textfit 'program\.window' 'program\.generate'
-    'program\.strace' 'program\.scale-200' 'accessibility\.fuzz' 'accessibility\.introspect'
-    'accessibility\.orca' 'display\.killed-a11y' 'display\.cut'
-    'wayland\.native-window' 'wayland\.native-mouse' 'wayland\.native-close-box'
-    'wayland\.native-close-request' 'wayland\.native-scale-200' 'wayland\.xwayland-window'
-    'atspiguard\.reproducers')
-
-# Tests that do not pass on a release yet: left out there, each with why, and
-# counted as a skip by the summary (so CI lists them in tests/skips.txt).
-# Entries are "CTest name|why".
-not_yet=()
 
 case ${RELEASE:-} in
 trixie)

@@ -7,13 +7,14 @@
 #   suite_test.sh SEAT-MODULE SUITE [ARGUMENTS...]
 set -uo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../support/session.sh"
+own_namespace "$@"
+source "$here/../../support/westonsession.sh"
+
 seat=$1
 suite=$2
 shift 2
-
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../support/session.sh"
-source "$here/../../support/westonsession.sh"
 
 session=
 trap 'stop_weston_session "$session"' EXIT

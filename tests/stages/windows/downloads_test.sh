@@ -1,34 +1,31 @@
 #!/bin/bash
 # The Windows stage's checks of the two downloads, the installer and the zip
-# (scripts/windows-installer.sh), run by windows_test.sh in the stage's Wine
-# prefix, on an X server of its own. The programs that they install or
-# unpack are driven as the folder's is, by the whole-program scenarios
-# (stage.sh).
+# (scripts/windows-installer.sh), in the Wine prefix WINEPREFIX, which is
+# this test's alone, on an X server of its own. The programs that they
+# install or unpack are driven as the folder's is, by the whole-program
+# scenarios (tests/system/program_test.sh --on wine).
 #
-#   downloads_test.sh WINDOWS-DIR
+#   downloads_test.sh FOLDER VERSION DOWNLOADS-DIR
 #
-# Adds its checks to WINDOWS-DIR/results.log and leaves its figures in
-# WINDOWS-DIR/downloads-figures.txt. Under Wine every user is an
-# administrator: the installer takes a standard user's path only in a
-# variant built with -DTEST_STANDARD_USER.
+# FOLDER is the folder that the downloads were made from, DOWNLOADS-DIR
+# where they are. Under Wine every user is an administrator: the installer
+# takes a standard user's path only in a variant built with
+# -DTEST_STANDARD_USER.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(cd "$1" && pwd)
 source_dir=$(cd "$here/../../.." && pwd)
-folder=$dir/stundenplan
-exe=$folder/stundenplan.exe
-results=$dir/results.log
-rm -f "$dir/downloads-figures.txt"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/build/CMakeCache.txt")
-setup=$dir/stundenplan-$version-setup.exe
-archive=$dir/stundenplan-$version-windows-x64.zip
-
-source "$here/stage.sh"
 source "$source_dir/tests/support/session.sh"
+own_namespace "$@"
+source "$source_dir/tests/support/results.sh"
 source "$source_dir/tests/support/windowdriver.sh"
 source "$source_dir/tests/support/wineserver.sh"
-wine_environment "$dir"
+folder=$(cd "$1" && pwd)
+version=$2
+downloads=$(cd "$3" && pwd)
+exe=$folder/stundenplan.exe
+setup=$downloads/stundenplan-$version-setup.exe
+archive=$downloads/stundenplan-$version-windows-x64.zip
 export DRIVER_TIMEOUT=30
 
 work=$(mktemp -d)
@@ -39,12 +36,18 @@ app=
 status=
 
 fail() {
-    stage_check "$results" downloads Failed "$*" "$log"
+    echo "FAIL (windows downloads): $*" >&2
+    if [ -s "$log" ]; then
+        echo "--- the output:" >&2
+        cat "$log" >&2
+    fi
+    check_failed "$*" "failed"
     exit 1
 }
 
 pass() {
-    stage_check "$results" downloads Passed "$*"
+    echo "PASS (windows downloads): $*"
+    check_passed "$*"
 }
 
 cleanup() {
@@ -56,7 +59,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-[ -n "$version" ] || fail "no project version in $dir/build/CMakeCache.txt"
 for download in "$setup" "$archive"; do
     [ -f "$download" ] || fail "no $download (make windows-installer builds it)"
 done
@@ -90,7 +92,8 @@ drive_program() {
     local scenario
     wine_server_end || fail "wineserver did not end"
     for scenario in generate mouse; do
-        stage_scenario "$results" "$1" "$scenario" || fail "$2: the scenario $scenario failed"
+        "$source_dir/tests/system/program_test.sh" --on wine "$scenario" "$1" ||
+            fail "$2: the scenario $scenario failed"
     done
     wine_server_start || fail "wineserver did not start again"
     pass "$2: the commands through the clipboard, the close button"
@@ -203,14 +206,12 @@ run_setup() {
     took=$(awk -v s="$started_at" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 }
 
-# The processes of this prefix whose command line matches $1 (Wine shows
-# the Windows one); other prefixes on the machine are left out.
-prefix_pids() {
-    local pid
-    for pid in $(pgrep -f -- "$1"); do
-        grep -qxzF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
-    done
-}
+# The processes whose command line matches $1 (Wine shows the Windows one):
+# this test's alone, as it runs in a PID namespace of its own.
+prefix_pids() { pgrep -f -- "$1"; }
+
+# Whether the uninstaller's copy has ended and the key $1 is gone.
+uninstalled() { [ -z "$(prefix_pids '\\~nsu[^\\]*\.tmp\\Un')" ] && ! key_exists "$1"; }
 
 # Runs the key's QuietUninstallString as Windows' "Installed apps" does, and
 # waits for the end: Uninstall.exe copies itself to %TEMP% (~nsuN.tmp\Un.exe),
@@ -226,14 +227,9 @@ quiet_uninstall() {
     started_at=$(date +%s.%N)
     # shellcheck disable=SC2086 # the options as the command line has them
     timeout 120 wine "$program" $arguments >>"$log" 2>&1 || fail "$command ended with $?"
-    for _ in $(seq 600); do
-        if [ -z "$(prefix_pids '\\~nsu[^\\]*\.tmp\\Un')" ] && ! key_exists "$key"; then
-            took=$(awk -v s="$started_at" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "$command: still running or the key still there after 60 s"
+    wait_for 60 "the uninstaller's copy to end and the key to go" uninstalled "$key" ||
+        fail "$command: still running or the key still there after 60 s"
+    took=$(awk -v s="$started_at" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 }
 
 # Whether the shortcut $2 holds the string $3: with $1 "-a" its target
@@ -310,12 +306,10 @@ pass "/S for the current user in $install_took s: $(find "$user_programs" -type 
 : >"$log"
 timeout 60 wine start /unix "$user_menu/Stundenplan.lnk" >"$log" 2>&1 || fail "start of the shortcut ended with $?"
 app=
-for _ in $(seq 200); do
-    app=$(prefix_pids 'Programs\\Stundenplan\\stundenplan\.exe' | head -1)
-    [ -n "$app" ] && break
-    sleep 0.1
-done
-[ -n "$app" ] || fail "the shortcut started no stundenplan.exe from the installed folder"
+# Whether the installed program runs; its process id goes into app.
+installed_runs() { app=$(prefix_pids 'Programs\\Stundenplan\\stundenplan\.exe' | head -1) && [ -n "$app" ]; }
+wait_for 20 "stundenplan.exe from the installed folder" installed_runs ||
+    fail "the shortcut started no stundenplan.exe from the installed folder"
 [ "$(readlink "/proc/$app/cwd")" = "$user_programs" ] ||
     fail "the program from the shortcut runs in $(readlink "/proc/$app/cwd"), not in its folder"
 program_window "the program from the shortcut"
@@ -432,7 +426,7 @@ for pair in "de_DE.UTF-8=Installation von Stundenplan" \
     # Escape asks "really cancel?" in a message box under the installer's
     # caption; Return answers it once it is there.
     xdotool key Escape
-    until_true 20 shows_windows "^${caption}\$" 2 || fail "$locale: Escape asked nothing"
+    wait_for 20 "the question whether to cancel" shows_windows "^${caption}\$" 2 || fail "$locale: Escape asked nothing"
     xdotool key Return
     wait_exit
     [ "$status" = 1 ] || fail "$locale: Cancel ended the installer with $status, expected 1"
@@ -441,8 +435,5 @@ done
 ! key_exists "$hkcu" || fail "a cancelled installer wrote $hkcu"
 pass "the installer's language: ${languages%, }; Cancel installs nothing"
 
-{
-    echo "[figures] windows: installer $(basename "$setup") $(stat -c %s "$setup") bytes, zip $(basename "$archive") $(stat -c %s "$archive") bytes"
-    echo "[figures] windows: silent install for the current user $install_took s, uninstall $uninstall_took s; upgrade from $old_version $upgrade_took s (all users); uninstall for all users $all_uninstall_took s; languages checked: ${languages%, }"
-} >"$dir/downloads-figures.txt"
-exit 0
+echo "[figures] windows: installer $(basename "$setup") $(stat -c %s "$setup") bytes, zip $(basename "$archive") $(stat -c %s "$archive") bytes"
+echo "[figures] windows: silent install for the current user $install_took s, uninstall $uninstall_took s; upgrade from $old_version $upgrade_took s (all users); uninstall for all users $all_uninstall_took s; languages checked: ${languages%, }"

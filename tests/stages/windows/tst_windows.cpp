@@ -2,8 +2,9 @@
 // platform: the tick count, the default GUI font and the style. That both
 // grids show every row and every text fits with that font is
 // tst_mainwindow's and tst_textfit's, which the stage runs beside it.
-// windows_test.sh runs it under Wine at 100 %, 150 % and 200 %; it runs as
-// well on Windows itself.
+// The Windows stage runs it under Wine at 100 %, 150 % and 200 %, each in a
+// prefix of that DPI, which STUNDENPLAN_EXPECTED_DPI names; it runs as well
+// on Windows itself, at whatever DPI the display has.
 #include "programrun.h"
 
 #include <QFontDatabase>
@@ -94,8 +95,8 @@ void TestWindows::defaultFont()
 {
     const GuiFont gui = GuiFont::get();
     QVERIFY(!gui.face.isEmpty());
-    qInfo("default GUI font: \"%ls\", %ld px, drawn with \"%ls\"", gui.description.lfFaceName,
-          gui.description.lfHeight, qUtf16Printable(gui.face));
+    qInfo("[figures] windows: default GUI font \"%ls\", %ld px, drawn with \"%ls\"",
+          gui.description.lfFaceName, gui.description.lfHeight, qUtf16Printable(gui.face));
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     qInfo("Qt's general font: \"%s\", %d px", qPrintable(QFontInfo(general).family()),
           QFontInfo(general).pixelSize());
@@ -107,6 +108,10 @@ void TestWindows::defaultFont()
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     qInfo("system DPI %d, scale %.2f", dpi, fstundenplan->devicePixelRatioF());
+    bool expected = false;
+    const int expectedDpi = qEnvironmentVariableIntValue("STUNDENPLAN_EXPECTED_DPI", &expected);
+    if (expected)
+        QCOMPARE(dpi, expectedDpi);
     QCOMPARE(fstundenplan->devicePixelRatioF(), dpi / 96.0);
     const QFont font = QApplication::font();
     QCOMPARE(font.pixelSize(), MulDiv(-gui.description.lfHeight, 96, dpi));

@@ -1,0 +1,57 @@
+#!/bin/bash
+# The folder a Windows user gets, read as files: the program a 64-bit GUI
+# program (no console window), every DLL that the folder's programs and
+# plugins import in the folder or Windows' own (the system32 of the prefix
+# WINEPREFIX), every DLL in the folder imported by one of them, and the
+# plugins in their subfolders.
+#
+#   executable_test.sh FOLDER PLUGIN...
+#
+# PLUGINs are paths in the folder (platforms/qwindows.dll).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../support/results.sh"
+folder=$1
+shift
+exe=$folder/stundenplan.exe
+
+fail() {
+    echo "FAIL (windows executable): $*" >&2
+    exit 1
+}
+
+[ -f "$exe" ] || fail "no $exe (make windows builds it)"
+headers=$(x86_64-w64-mingw32-objdump -p "$exe") || fail "objdump cannot read $exe"
+grep -qE '^Magic[[:space:]]+020b' <<<"$headers" || fail "not a PE32+ (64-bit) file"
+x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'architecture: i386:x86-64' ||
+    fail "not built for x86-64"
+grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers" ||
+    fail "subsystem is not Windows GUI: $(grep Subsystem <<<"$headers")"
+check_passed "PE32+ for x86-64, GUI subsystem"
+
+system32=${WINEPREFIX:?the Wine prefix}/drive_c/windows/system32
+[ -d "$system32" ] || fail "no $system32"
+imported=
+while IFS= read -r -d '' binary; do
+    while read -r name; do
+        lower=${name,,}
+        imported+="$lower "
+        [[ $lower == api-ms-win-* || $lower == ext-ms-* ]] && continue
+        [ -n "$(find "$folder" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
+        [ -n "$(find "$system32" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
+        fail "$(basename "$binary") imports $name, which is neither in the folder nor Windows' own"
+    done < <(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done < <(find "$folder" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0)
+for dll in "$folder"/*.dll; do
+    name=$(basename "$dll")
+    grep -qwF -- "${name,,}" <<<"$imported" || fail "$name is in the folder but nothing imports it"
+done
+check_passed "every import resolves, nothing unused"
+for plugin in "$@"; do
+    [ -f "$folder/$plugin" ] || fail "the folder lacks $plugin"
+done
+check_passed "the plugins: $*"
+files=$(find "$folder" -type f | wc -l)
+size=$(du -sm "$folder" | cut -f1)
+echo "[figures] windows: stundenplan.exe PE32+ GUI, folder $files files $size MiB; every import resolves, nothing unused"
