@@ -63,6 +63,8 @@ private slots:
     void gridLinesAreSilver();
     void headerLinesMeetTheGridLines();
     void headerTextLinesUpWithDataText();
+    void cellTextMargins_data();
+    void cellTextMargins();
     void focusRectangleOutline();
     void rangeDragBeyondTheCells_data();
     void rangeDragBeyondTheCells();
@@ -75,6 +77,7 @@ private slots:
 private:
     QImage viewportImage() const { return m_grid->viewport()->grab().toImage(); }
     QImage whole() const { return m_grid->grab().toImage(); }
+    QImage shownAt(qreal factor) const;
     QRect selectedRange() const;
     void drag(int col, int row, const QPoint &to);
     // A data cell's own area in the viewport, without its grid lines.
@@ -554,6 +557,27 @@ QRect ink(const QImage &image, const QRect &rect)
     return ink;
 }
 
+// The pixels in which after differs from before: a text's ink, its glyphs'
+// faint edges included, however dark the cell under it.
+QRect changed(const QImage &before, const QImage &after)
+{
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+QString span(const QRect &rect)
+{
+    return QStringLiteral("%1..%2 x %3..%4")
+        .arg(rect.left())
+        .arg(rect.right())
+        .arg(rect.top())
+        .arg(rect.bottom());
+}
+
 } // namespace
 
 void TestStringGrid::headerTextLinesUpWithDataText()
@@ -578,6 +602,73 @@ void TestStringGrid::headerTextLinesUpWithDataText()
     const QRect below = ink(grid, cell(3, 3));
     QCOMPARE(column.left(), below.left());
     QCOMPARE(column.top() - cell(3, 0).top(), below.top() - cell(3, 3).top());
+}
+
+// The grid as a screen scaled by factor shows it: its grab there is this
+// image at the screen's resolution (the cells come out the same to the
+// pixel), without a run of the program for every scale.
+QImage TestStringGrid::shownAt(qreal factor) const
+{
+    QImage image(m_grid->size() * factor, QImage::Format_RGB32);
+    image.setDevicePixelRatio(factor);
+    m_grid->render(&image);
+    return image;
+}
+
+void TestStringGrid::cellTextMargins_data()
+{
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<qreal>("factor");
+
+    const QList<QPair<const char *, QPoint>> cells = {{"data cell", QPoint(3, 2)},
+                                                      {"column caption", QPoint(3, 0)},
+                                                      {"row caption", QPoint(0, 2)}};
+    for (const auto &[name, cell] : cells)
+        for (qreal factor : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::addRow("%s, %d %%", name, qRound(factor * 100)) << cell << factor;
+}
+
+void TestStringGrid::cellTextMargins()
+{
+    QFETCH(QPoint, cell);
+    QFETCH(qreal, factor);
+    const QImage empty = shownAt(factor);
+    // A block first, which fills the line's height from its very left, then
+    // underscores, which join into one line: longer than the cell.
+    const QChar block(0x2588);
+    m_grid->SetCells(cell.x(), cell.y(), QString(block) + QString(20, QLatin1Char('_')));
+    const QRect ink = changed(empty, shownAt(factor));
+    QVERIFY(!ink.isEmpty());
+
+    // The cell's own area in device pixels, up to its grid lines, each as
+    // wide as the scale.
+    const QRect logical = m_grid->CellRect({cell.x(), cell.y()});
+    const int line = qMax(1, qRound(factor));
+    const QRect area(QPoint(qRound(logical.left() * factor), qRound(logical.top() * factor)),
+                     QPoint(qRound((logical.right() + 1) * factor) - line - 1,
+                            qRound((logical.bottom() + 1) * factor) - line - 1));
+    const QRgb silver = qRgb(192, 192, 192);
+    const QPoint middle = area.center();
+    QVERIFY(empty.pixel(area.right(), middle.y()) != silver);
+    QCOMPARE(empty.pixel(area.right() + 1, middle.y()), silver);
+    QVERIFY(empty.pixel(middle.x(), area.bottom()) != silver);
+    QCOMPARE(empty.pixel(middle.x(), area.bottom() + 1), silver);
+
+    const QByteArray shape =
+        QStringLiteral("ink %1 in the cell's %2").arg(span(ink), span(area)).toLatin1();
+    // 3 pixels from the cell's left edge, the glyph's own bearing added;
+    // where that falls between device pixels, Qt sets the glyphs on a whole
+    // one.
+    const qreal margin = (3 + QFontMetricsF(m_grid->font()).leftBearing(block)) * factor;
+    QVERIFY2(qAbs(ink.left() - area.left() - margin) < 1, shape.constData());
+    // Cut off at the cell's edge, not 3 pixels before it, and nothing beyond.
+    QVERIFY2(ink.right() == area.right(), shape.constData());
+    QVERIFY2(area.contains(ink), shape.constData());
+    // Vertically in the middle, within a pixel: the block's ink ends a
+    // rounded descent below the line, and the line's place is rounded too.
+    const qreal inkMiddle = (ink.top() + ink.bottom() + 1) / 2.0;
+    const qreal areaMiddle = (area.top() + area.bottom() + 1) / 2.0;
+    QVERIFY2(qAbs(inkMiddle - areaMiddle) <= factor, shape.constData());
 }
 
 void TestStringGrid::focusRectangleOutline()
