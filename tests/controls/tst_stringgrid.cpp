@@ -65,6 +65,8 @@ private slots:
     void headerTextLinesUpWithDataText();
     void cellTextMargins_data();
     void cellTextMargins();
+    void cellTextOnOneLine_data();
+    void cellTextOnOneLine();
     void focusRectangleOutline();
     void rangeDragBeyondTheCells_data();
     void rangeDragBeyondTheCells();
@@ -569,6 +571,11 @@ QRect changed(const QImage &before, const QImage &after)
     return changed;
 }
 
+// A data cell and a header cell of each header, for the tests of how a
+// cell's text is drawn.
+const QList<QPair<const char *, QPoint>> textCells = {
+    {"data cell", QPoint(3, 2)}, {"column caption", QPoint(3, 0)}, {"row caption", QPoint(0, 2)}};
+
 QString span(const QRect &rect)
 {
     return QStringLiteral("%1..%2 x %3..%4")
@@ -620,10 +627,7 @@ void TestStringGrid::cellTextMargins_data()
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<qreal>("factor");
 
-    const QList<QPair<const char *, QPoint>> cells = {{"data cell", QPoint(3, 2)},
-                                                      {"column caption", QPoint(3, 0)},
-                                                      {"row caption", QPoint(0, 2)}};
-    for (const auto &[name, cell] : cells)
+    for (const auto &[name, cell] : textCells)
         for (qreal factor : {1.0, 1.25, 1.5, 1.75, 2.0})
             QTest::addRow("%s, %d %%", name, qRound(factor * 100)) << cell << factor;
 }
@@ -669,6 +673,31 @@ void TestStringGrid::cellTextMargins()
     const qreal inkMiddle = (ink.top() + ink.bottom() + 1) / 2.0;
     const qreal areaMiddle = (area.top() + area.bottom() + 1) / 2.0;
     QVERIFY2(qAbs(inkMiddle - areaMiddle) <= factor, shape.constData());
+}
+
+void TestStringGrid::cellTextOnOneLine_data()
+{
+    QTest::addColumn<QPoint>("cell");
+    for (const auto &[name, cell] : textCells)
+        QTest::newRow(name) << cell;
+}
+
+void TestStringGrid::cellTextOnOneLine()
+{
+    QFETCH(QPoint, cell);
+    const QImage empty = whole();
+    const QString block(QChar(0x2588));
+    m_grid->SetCells(cell.x(), cell.y(), block);
+    const QRect one = changed(empty, whole());
+    m_grid->SetCells(cell.x(), cell.y(), block + QLatin1Char('\n') + block);
+    const QRect two = changed(empty, whole());
+    QVERIFY(!one.isEmpty());
+    // A line break in the text: both blocks side by side, on the line where
+    // the one stood alone.
+    QCOMPARE(two.top(), one.top());
+    QCOMPARE(two.bottom(), one.bottom());
+    QCOMPARE(two.left(), one.left());
+    QVERIFY(two.width() > 2 * one.width());
 }
 
 void TestStringGrid::focusRectangleOutline()
