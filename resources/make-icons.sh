@@ -17,8 +17,9 @@ for size in "${close_sizes[@]}"; do
 done
 # The 256-pixel image stays PNG-compressed; the others become 32-bit bitmaps
 # with alpha.
-icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" \
-    $(for size in "${sizes[@]:1}"; do echo "icons/stundenplan-$size.png"; done)
+small=()
+for size in "${sizes[@]:1}"; do small+=("icons/stundenplan-$size.png"); done
+icotool -c -o stundenplan.ico --raw="icons/stundenplan-256.png" "${small[@]}"
 # The running program shows the small sizes and the close image from raw
 # RGBA pixels, which it can use without decoding anything.
 for size in 16 32 48 64; do

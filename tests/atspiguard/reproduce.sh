@@ -41,6 +41,7 @@ accessibility_bus() { a11y_address "$session"; }
 # The program's name on that bus, once it has registered (empty after 10 s).
 bus_name_of() { a11y_name_of "$session" "$1"; }
 # Waits up to SECONDS for the program PID to end; sets $exit_status.
+exit_status=
 await_exit() {
     wait_process "$1" "$2" exit_status 2>/dev/null
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that start the program without its window
 # description: what its error dialog must say.
 #

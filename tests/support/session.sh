@@ -36,10 +36,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 # Not as root, the namespace is in a user namespace of the same user: that
 # is what lets a user make one.
 own_namespace() {
-    local user=()
+    local as_user=()
     [ "$$" = 1 ] && return 0
-    [ "$(id -u)" = 0 ] || user=(--user --map-current-user)
-    exec unshare "${user[@]}" --pid --fork --kill-child --mount-proc "$0" "$@"
+    [ "$(id -u)" = 0 ] || as_user=(--user --map-current-user)
+    exec unshare "${as_user[@]}" --pid --fork --kill-child --mount-proc "$0" "$@"
 }
 
 # Whether the X server on display $1 answers.
@@ -81,6 +81,7 @@ start_xvfb() {
 # server has then given up its display or socket), then removes the file.
 # Given SECONDS, it asks politely and kills for good only after them.
 stop_pid() {
+    # shellcheck disable=SC2034 # wait_process sets code by its name
     local pid code
     [ -f "$1" ] || return 0
     pid=$(cat "$1")

@@ -76,10 +76,12 @@ start_weston_session() {
         # directory is missing, as on a machine where no X server ever ran.
         mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
     fi
+    local xwayland=()
+    [ "$with_x" = xwayland ] && xwayland=(--xwayland)
     t0=$(weston_now)
     weston --backend=headless-backend.so --use-pixman --width=$((1280 * scale)) \
         --height=$((1024 * scale)) --scale="$scale" --idle-time=0 --no-config --socket="$socket" --log="$dir/weston.log" --modules="$module" \
-        $([ "$with_x" = xwayland ] && echo --xwayland) >"$dir/weston.out" 2>&1 &
+        "${xwayland[@]}" >"$dir/weston.out" 2>&1 &
     pid=$!
     echo "$pid" >"$dir/weston.pid"
     # The socket appears once the backend is up, but clients are served only

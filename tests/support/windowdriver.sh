@@ -108,8 +108,8 @@ control_point() {
 }
 
 client_size() {
-    local left top w h
-    read -r left top w h <<<"${WINDOW_PLACES[fstundenplan]}"
+    local w h
+    read -r _ _ w h <<<"${WINDOW_PLACES[fstundenplan]}"
     echo "$w $h"
 }
 
@@ -169,6 +169,7 @@ click_on() {
 }
 
 wait_answer() {
+    # shellcheck disable=SC2034 # copy sets answer by its name
     local answer
     focus "$1" && copy answer ctrl+c
 }

@@ -344,6 +344,7 @@ place_error() {
 
 # The 40 lessons, read through the clipboard, must each match the regex $1;
 # $2 says when, for the messages. Sets $lessons.
+lessons=
 read_lessons() {
     local error
     copy_lessons lessons "$window" || fail "$2: the lessons could not be copied; $(tools_said)"
@@ -420,6 +421,7 @@ noform-ok | noform-cancel)
     fi
     focus "$dialog" || fail "the dialog did not get the focus"
     # Ctrl+C copies the dialog's caption and text.
+    text=
     copy text ctrl+c || fail "Ctrl+C in the dialog copied nothing; $(tools_said)"
     missing=$(missing_dialog_text "$(tr -d '\r' <<<"$text")")
     [ -z "$missing" ] || fail "dialog text lacks: $missing (got: $text)"
@@ -431,7 +433,7 @@ noform-ok | noform-cancel)
     ;;
 no-display)
     [ "$on" = xvfb ] || not_here
-    DISPLAY= start env -u DISPLAY "$program"
+    DISPLAY='' start env -u DISPLAY "$program"
     expect_start_failure "DISPLAY is not set"
     ;;
 unreachable-display)
