@@ -244,16 +244,19 @@ void TestAccessibilityFuzz::commandsWithAccessibilityOn()
         QVERIFY(table->child(i)->isValid());
 
     PaintCounter painted;
-    QTest::qWait(50); // every paint from showing the window and from before
+    // Every paint from showing the window and from before, the title's
+    // marking the end.
+    QVERIFY(paintsDone(fstundenplan->lthema));
     written->viewport()->installEventFilter(&painted);
     CountedObject = written;
     CountedEvents = 0;
     CountedNameChanges = 0;
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(countEvent);
     fstundenplan->findChild<QAbstractButton *>(command)->click();
-    QTest::qWait(50);
+    const bool done = paintsDone(fstundenplan->lthema);
     QAccessible::installUpdateHandler(previous);
     CountedObject = nullptr;
+    QVERIFY(done);
     QCOMPARE(painted.paints, paints);
     QCOMPARE(CountedEvents, events);
     QCOMPARE(CountedNameChanges, names);

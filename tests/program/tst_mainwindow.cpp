@@ -532,14 +532,16 @@ void TestMainWindow::paintsPerCommand()
         fstundenplan->findChild<QAbstractButton *>(name)->click();
 
     PaintCounter timetable, statistics;
-    QTest::qWait(50); // every paint from showing the window and from before
+    // Every paint from showing the window and from before, the title's
+    // marking the end.
+    QVERIFY(paintsDone(fstundenplan->lthema));
     fstundenplan->tstundenplan->viewport()->installEventFilter(&timetable);
     fstundenplan->tstatistik->viewport()->installEventFilter(&statistics);
 
     // A click that leaves the focus where it is, so that only the command
     // changes what the grids show.
     fstundenplan->findChild<QAbstractButton *>(command)->click();
-    QTest::qWait(50);
+    QVERIFY(paintsDone(fstundenplan->lthema));
     QCOMPARE(timetable.paints, timetablePaints);
     QCOMPARE(statistics.paints, statisticsPaints);
 }
@@ -555,7 +557,7 @@ void TestMainWindow::activationRepaintsNoGrid()
     QWidget other;
     other.setGeometry(10, 10, 100, 100);
     PaintCounter grids;
-    QTest::qWait(50);
+    QVERIFY(paintsDone(fstundenplan->lthema));
     for (TStringGrid *grid : {fstundenplan->tstundenplan, fstundenplan->tstatistik}) {
         grid->viewport()->installEventFilter(&grids);
         grid->horizontalHeader()->viewport()->installEventFilter(&grids);
@@ -564,10 +566,10 @@ void TestMainWindow::activationRepaintsNoGrid()
     other.show();
     other.activateWindow();
     QVERIFY(waitForActiveWindow(&other));
-    QTest::qWait(50);
+    QVERIFY(paintsDone(fstundenplan->lthema));
     fstundenplan->activateWindow();
     QVERIFY(waitForActiveWindow(fstundenplan));
-    QTest::qWait(50);
+    QVERIFY(paintsDone(fstundenplan->lthema));
     QCOMPARE(grids.paints, 0);
     QCOMPARE(QApplication::focusWidget(), fstundenplan->bstatistik);
 }
