@@ -1,5 +1,6 @@
 #!/bin/bash
-# Runs all benchmarks and prints their figures.
+# Runs all benchmarks and prints their figures beside their targets; fails
+# when one of them misses its target (docs/testing.md names them).
 #   run.sh BUILD-DIR [RUNS]
 set -euo pipefail
 build=$1
@@ -11,19 +12,22 @@ echo
 
 echo "Libraries the program links:"
 readelf -d "$build/src/program/stundenplan" | sed -n 's/.*Shared library: \[\(.*\)\]/  \1/p'
+missed=
 if readelf -d "$build/src/program/stundenplan" | grep -q Test; then
-    echo "  (links a test library: target missed)"
+    echo "  (links a test library: target MISSED)"
+    missed=1
 fi
 echo
 
 # Our own X server, so that nothing else draws or takes the input.
 source "$(dirname "$0")/../tests/support/session.sh"
+own_namespace "$@"
 session=
 trap 'stop_session "$session"' EXIT
 start_session session
 
 "$build/bench/startbench" "$runs" "stundenplan=$build/src/program/stundenplan" \
-    "baseline=$build/bench/baseline" "label=$build/bench/labelbaseline"
+    "baseline=$build/bench/baseline" "label=$build/bench/labelbaseline" || missed=1
 echo
 
 # The commands' instructions: commandcost writes one callgrind dump for each
@@ -41,9 +45,10 @@ for dump in "$counts"/out.*; do
     *) target=1700000 ;;
     esac
     verdict=met
-    [ "$per_run" -le "$target" ] || verdict=missed
+    [ "$per_run" -le "$target" ] || { verdict=MISSED; missed=1; }
     printf '  %-20s %10d   target at most %d (%s)\n' "$name" "$per_run" "$target" "$verdict"
 done
 rm -rf "$counts"
 echo
 QT_QPA_PLATFORM=offscreen "$build/bench/commandbench"
+[ -z "$missed" ] || { echo "A target was missed (above)." >&2; exit 1; }

@@ -152,15 +152,13 @@ unsigned long long countInstructions(const std::string &program)
     return ran ? instructions : 0;
 }
 
-// The targets, one figure of the program against the same of a baseline.
-constexpr double CpuTarget = 1.22;
-constexpr double MemoryTarget = 1.22;
-constexpr double InstructionTarget = 1.65;
-
-const char *verdict(double ratio, double target)
-{
-    return ratio <= target ? "met" : "missed";
-}
+// The target: the program's instructions from start to close against the
+// window with a label, which loads the font database as the program does.
+// Counted by callgrind, they are the same on a busy machine, so that a real
+// regression stands out; CPU time, wall time and memory are figures beside
+// them, which a busy machine moves.
+constexpr const char *TargetBaseline = "label";
+constexpr double InstructionTarget = 1.35;
 
 } // namespace
 
@@ -211,10 +209,6 @@ int main(int argc, char *argv[])
         const double memRatio = medians[0].peakMiB / medians[b].peakMiB;
         const std::string label = "ratio to " + names[b];
         std::printf("  %-20s %10.3f %10.3f %14.3f\n", label.c_str(), cpuRatio, wallRatio, memRatio);
-        std::printf("    targets: CPU time at most %.2f x %s's (%s), peak memory at most "
-                    "%.2f x (%s)\n",
-                    CpuTarget, names[b].c_str(), verdict(cpuRatio, CpuTarget), MemoryTarget,
-                    verdict(memRatio, MemoryTarget));
     }
 
     std::printf("\nInstructions from start to close, under callgrind:\n");
@@ -227,11 +221,23 @@ int main(int argc, char *argv[])
         }
         std::printf("  %-20s %14llu\n", names[p].c_str(), counts[p]);
     }
+    bool missed = false;
+    bool targeted = false;
     for (size_t b = 1; b < count; ++b) {
         const double ratio = double(counts[0]) / double(counts[b]);
         const std::string label = "ratio to " + names[b];
+        if (names[b] != TargetBaseline) {
+            std::printf("  %-20s %14.3f\n", label.c_str(), ratio);
+            continue;
+        }
+        targeted = true;
+        missed = ratio > InstructionTarget;
         std::printf("  %-20s %14.3f   target at most %.2f (%s)\n", label.c_str(), ratio,
-                    InstructionTarget, verdict(ratio, InstructionTarget));
+                    InstructionTarget, missed ? "MISSED" : "met");
     }
-    return 0;
+    if (!targeted) {
+        std::fprintf(stderr, "no baseline named %s, which the target is against\n", TargetBaseline);
+        return 1;
+    }
+    return missed ? 3 : 0;
 }

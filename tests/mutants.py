@@ -2,7 +2,7 @@
 """Breaks the program on purpose, one change at a time, and expects the
 tests to notice each (`make mutants`).
 
-    mutants.py [--build DIR] [--only N[,N...]] [--list]
+    mutants.py [--build DIR] [--only N[,N...]] [--list] [--all]
 
 The changes are the rows of tests/mutants.txt. Each is made in a copy of the
 sources in DIR/src (build-mutants/ by default; the work tree is never
@@ -10,9 +10,14 @@ touched), the copy is built in DIR/build, and the tests the row names run
 until the first failure. A change that no test notices "survives", and the
 run fails. A change that no longer applies (its text is not in the file
 exactly once) is an error of the table.
+
+With --all every test of the build runs for each change (not the stages,
+which run the same tests elsewhere), and the row's line says which failed:
+every test that the change breaks, as docs/design.md names them.
 """
 import argparse
 import os
+import xml.etree.ElementTree as ElementTree
 import shutil
 import subprocess
 import sys
@@ -59,11 +64,13 @@ def run(command, log, **kwargs):
         return subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, **kwargs).returncode
 
 
-def first_failure(log):
-    for line in open(log, errors="replace"):
-        if "***Failed" in line or "***Timeout" in line or "***Exception" in line:
-            return line.split("Test #", 1)[-1].split(":", 1)[-1].split("...")[0].strip()
-    return "?"
+def failures(junit):
+    """The tests that did not pass, from ctest's JUnit file."""
+    try:
+        suite = ElementTree.parse(junit).getroot()
+    except (OSError, ElementTree.ParseError):
+        return ["(no results: %s)" % junit]
+    return [case.get("name") for case in suite.iter("testcase") if case.get("status") == "fail"]
 
 
 def main():
@@ -71,6 +78,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build-mutants"))
     parser.add_argument("--only")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--all", action="store_true")
     options = parser.parse_args()
 
     rows = parse_table(os.path.join(HERE, "mutants.txt"))
@@ -96,7 +104,7 @@ def main():
     jobs = str(os.cpu_count() or 2)
     started = time.monotonic()
     if run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-            "-DSTUNDENPLAN_BENCH=OFF", "-DSTUNDENPLAN_REQUIRE_TESTS=ON",
+            "-DSTUNDENPLAN_BENCH=OFF", "-DSTUNDENPLAN_STAGES=OFF", "-DSTUNDENPLAN_REQUIRE_TESTS=ON",
             "-DSTUNDENPLAN_DEBIAN_BUILDFLAGS=ON"],
            os.path.join(logs, "configure.log")) != 0 or \
             run(["cmake", "--build", build, "-j", jobs], os.path.join(logs, "build.log")) != 0:
@@ -118,10 +126,21 @@ def main():
             elif "Total Tests: 0" in named:
                 verdict = "SURVIVED: the row names no test of the build"
                 survived += 1
+            elif options.all:
+                run(["ctest", "--test-dir", build, "-j", jobs, "--output-on-failure",
+                     "--output-junit", log + ".xml"], log + ".ctest",
+                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                failed = failures(log + ".xml")
+                if failed:
+                    verdict = "noticed by " + ", ".join(failed)
+                else:
+                    verdict = "SURVIVED: no test noticed"
+                    survived += 1
             elif run(["ctest", "--test-dir", build, "-R", row["tests"], "-j", jobs,
-                      "--stop-on-failure", "--output-on-failure"], log + ".ctest",
+                      "--stop-on-failure", "--output-on-failure", "--output-junit",
+                      log + ".xml"], log + ".ctest",
                      env=dict(os.environ, QT_QPA_PLATFORM="offscreen")) != 0:
-                verdict = "noticed by " + first_failure(log + ".ctest")
+                verdict = "noticed by " + ", ".join(failures(log + ".xml"))
             else:
                 verdict = "SURVIVED: no test noticed"
                 survived += 1

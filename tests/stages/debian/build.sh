@@ -14,7 +14,8 @@ gcc=$(g++ --version | sed -n '1s/.*) //p')
 cmake_version=$(cmake --version | sed -n '1s/.* //p')
 echo "[figures] $label: Debian $(cat /etc/debian_version), Qt $(qtpaths6 --qt-version), GCC $gcc, CMake $cmake_version"
 started=$SECONDS
-cmake -S /src -B /build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUNDENPLAN_BENCH=OFF -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_HOST_CHECKS=OFF \
+cmake -S /src -B /build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUNDENPLAN_BENCH=OFF \
+    -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_HOST_CHECKS=OFF -DSTUNDENPLAN_STAGES=OFF \
     -DSTUNDENPLAN_RESULTS_DIR=/results
 ccache -z >/dev/null
 cmake --build /build -j "$jobs"

@@ -435,5 +435,5 @@ done
 ! key_exists "$hkcu" || fail "a cancelled installer wrote $hkcu"
 pass "the installer's language: ${languages%, }; Cancel installs nothing"
 
-echo "[figures] windows: installer $(basename "$setup") $(stat -c %s "$setup") bytes, zip $(basename "$archive") $(stat -c %s "$archive") bytes"
-echo "[figures] windows: silent install for the current user $install_took s, uninstall $uninstall_took s; upgrade from $old_version $upgrade_took s (all users); uninstall for all users $all_uninstall_took s; languages checked: ${languages%, }"
+echo "[figures] installer $(basename "$setup") $(stat -c %s "$setup") bytes, zip $(basename "$archive") $(stat -c %s "$archive") bytes"
+echo "[figures] silent install for the current user $install_took s, uninstall $uninstall_took s; upgrade from $old_version $upgrade_took s (all users); uninstall for all users $all_uninstall_took s; languages checked: ${languages%, }"

@@ -54,4 +54,4 @@ done
 check_passed "the plugins: $*"
 files=$(find "$folder" -type f | wc -l)
 size=$(du -sm "$folder" | cut -f1)
-echo "[figures] windows: stundenplan.exe PE32+ GUI, folder $files files $size MiB; every import resolves, nothing unused"
+echo "[figures] stundenplan.exe PE32+ GUI, folder $files files $size MiB; every import resolves, nothing unused"

@@ -95,7 +95,7 @@ void TestWindows::defaultFont()
 {
     const GuiFont gui = GuiFont::get();
     QVERIFY(!gui.face.isEmpty());
-    qInfo("[figures] windows: default GUI font \"%ls\", %ld px, drawn with \"%ls\"",
+    qInfo("[figures] default GUI font \"%ls\", %ld px, drawn with \"%ls\"",
           gui.description.lfFaceName, gui.description.lfHeight, qUtf16Printable(gui.face));
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     qInfo("Qt's general font: \"%s\", %d px", qPrintable(QFontInfo(general).family()),
