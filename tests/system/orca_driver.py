@@ -34,6 +34,7 @@ import time
 QUIET = 1.0
 STEP_TIMEOUT = 8.0  # s for a step's events and the quiet after them
 START_TIMEOUT = 60.0  # s for Orca to start, or a program to be spoken for
+LOG_POLL = 0.03  # s between two looks at Orca's debug file, for what it says
 
 DAYS = ["Mon", "Die", "Mit", "Don", "Fre"]
 PERIODS = 8
@@ -72,7 +73,7 @@ class OrcaLog:
         while time.monotonic() < deadline and alive():
             if len(regex.findall(self.text(start))) >= count:
                 return True
-            time.sleep(0.03)
+            time.sleep(LOG_POLL)
         return False
 
     def in_hand(self, start):
@@ -94,7 +95,7 @@ class OrcaLog:
         deadline = time.monotonic() + timeout
         last, since = self.size(), time.monotonic()
         while time.monotonic() < deadline:
-            time.sleep(0.03)
+            time.sleep(LOG_POLL)
             size = self.size()
             if size != last:
                 last, since = size, time.monotonic()
@@ -495,7 +496,7 @@ class Session:
     def wait_speech(self, offset, least):
         deadline = time.monotonic() + STEP_TIMEOUT
         while len(utterances(self.log.text(offset))) < least and time.monotonic() < deadline:
-            time.sleep(0.03)
+            time.sleep(LOG_POLL)
 
     def clipboard_table(self):
         """The timetable as Ctrl+C copied it: 8 rows of 5 lessons (a letter,
