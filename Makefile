@@ -41,13 +41,14 @@ export CCACHE_DIR ?= $(STUNDENPLAN_CACHE)/ccache
 all: build
 
 # The program alone, configured without its tests and benchmarks, so that a
-# first `make run` asks for nothing they need. BUILD_OPTIONS: more CMake
-# options for build/.
+# first `make run` asks for nothing they need; its make runs as a make of its
+# own, which does not announce every folder it enters. BUILD_OPTIONS: more
+# CMake options for build/.
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
 	@echo "Building the program in $(BUILD_DIR)/ (make test builds the tests)"
 	@cmake --preset default -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF $(BUILD_OPTIONS) >/dev/null
-	@cmake --build --preset default -j $(JOBS) --target stundenplan
+	@MAKEFLAGS= cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
