@@ -100,10 +100,12 @@ int main(int argc, char *argv[])
     constexpr int clicks = 20;
     int total = 0;
     for (int i = 0; i < clicks; ++i) {
-        QTest::qWait(20);
+        if (!paintsDone(fstundenplan->lthema))
+            return 1;
         counter.paints = 0;
         fstundenplan->bstundenplan->click();
-        QTest::qWait(20);
+        if (!paintsDone(fstundenplan->lthema))
+            return 1;
         total += counter.paints;
     }
     std::printf("Timetable grid paints per \"Stundenplan erzeugen\" click: %.2f (target 1)\n\n",

@@ -5,6 +5,10 @@
 set -euo pipefail
 build=$1
 runs=${2:-15}
+# Our own X server, so that nothing else draws or takes the input; in a
+# namespace of its own, which runs this script again from the start.
+source "$(dirname "$0")/../tests/support/session.sh"
+own_namespace "$@"
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), $(uname -sr)"
@@ -19,9 +23,6 @@ if readelf -d "$build/src/program/stundenplan" | grep -q Test; then
 fi
 echo
 
-# Our own X server, so that nothing else draws or takes the input.
-source "$(dirname "$0")/../tests/support/session.sh"
-own_namespace "$@"
 session=
 trap 'stop_session "$session"' EXIT
 start_session session

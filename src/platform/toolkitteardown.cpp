@@ -7,10 +7,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 bool toolkitTeardownMayHang()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-           QLibraryInfo::version() < QVersionNumber(6, 8);
+    return onWayland() && QLibraryInfo::version() < QVersionNumber(6, 8);
+}
+
+bool windowHidingMayAbort()
+{
+    const QVersionNumber qt = QLibraryInfo::version();
+    return onWayland() && qt >= QVersionNumber(6, 3) && qt < QVersionNumber(6, 4, 3);
 }
 
 void endProcessWithoutTeardown(int exitCode)

@@ -8,6 +8,10 @@
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
+    // A failed run ends the process; where Qt can abort on hiding a window,
+    // it ends before Qt hides any, with the exit code of a failed run.
+    if (windowHidingMayAbort())
+        application.OnRunFailed = [] { endProcessWithoutTeardown(TApplication::ExitFailure); };
     RequireDerivedFormResource = true;
     Application->Initialize();
     Application->CreateForm(fstundenplan);

@@ -55,7 +55,8 @@ TApplication::TApplication(int argc, char **argv)
         m_toolkit = std::make_unique<Toolkit>(*this, m_toolkitArgc, m_toolkitArgv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    m_exceptions = std::make_unique<ExceptionReporter>(Title(), [this] { EndRunWithFailure(); });
+    m_exceptions = std::make_unique<ExceptionReporter>(
+        Title(), [this] { EndRunWithFailure(); }, [this] { RunFailed(); });
 }
 
 TApplication::~TApplication()
@@ -74,7 +75,7 @@ void TApplication::Initialize()
     // Windows draws its controls the same in an active and an inactive
     // window; so must Qt, which otherwise repaints every control whenever
     // the window is activated or deactivated.
-    QPalette palette = QApplication::style()->standardPalette();
+    QPalette palette = controlPalette();
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto colorRole = QPalette::ColorRole(role);
         palette.setBrush(QPalette::Inactive, colorRole, palette.brush(QPalette::Active, colorRole));
@@ -153,9 +154,19 @@ void TApplication::Terminate()
     QCoreApplication::exit(m_exitCode);
 }
 
+void TApplication::RunFailed()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    if (OnRunFailed)
+        OnRunFailed();
+}
+
 void TApplication::EndRunWithFailure()
 {
     m_exitCode = ExitFailure;
+    RunFailed();
     for (TForm *form : m_forms)
         form->hide();
     Terminate();
@@ -164,6 +175,6 @@ void TApplication::EndRunWithFailure()
 void TApplication::StartupFailed(std::exception_ptr error)
 {
     // Whatever the answer, a program that could not build its window ends.
-    m_exceptions->ask(error);
+    m_exceptions->ask(error, true);
     EndRunWithFailure();
 }

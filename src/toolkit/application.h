@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ public:
     bool Terminated() const { return m_terminated; }
     int ExitCode() const { return m_exitCode; }
 
+    // Called once a run has failed, before any of its windows is hidden: at
+    // the answer to the error dialog that ends the run, while the dialog is
+    // still shown, or as an error ends the run without one. Empty unless set.
+    std::function<void()> OnRunFailed;
+
     TForm *MainForm() const override { return m_mainForm; }
     // The executable's file name without directory and extension.
     static QString Title();
@@ -60,6 +66,7 @@ private:
     // Reads the window's description into it and runs its creation event.
     void Build(TForm &form);
     void StartupFailed(std::exception_ptr error);
+    void RunFailed();
     void EndRunWithFailure();
     void AddForm(TForm *form);
     void formDestroyed(TForm *form) override;
@@ -75,6 +82,7 @@ private:
     std::vector<TForm *> m_forms; // owned; destroyed last created first
     TForm *m_mainForm = nullptr;
     bool m_terminated = false;
+    bool m_failed = false;
     int m_exitCode = ExitSuccess;
 };
 

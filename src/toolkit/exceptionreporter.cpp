@@ -2,14 +2,62 @@
 
 #include "base/exceptions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QShortcut>
 
-ExceptionReporter::ExceptionReporter(QString caption, std::function<void()> endRun)
-    : m_caption(std::move(caption)), m_endRun(std::move(endRun))
+namespace {
+
+// The error dialog. It tells of its answer as it is given, before Qt hides
+// the dialog, so that a run that the answer ends can end with every window
+// still shown (platform/toolkitteardown.h says why): a button (clicked, or
+// its key), or the desktop's close request (the close box, Alt+F4), which
+// answers Cancel as the escape button does.
+class ErrorBox : public QMessageBox
+{
+public:
+    ErrorBox(const QString &caption, const QString &text,
+             const std::function<void(bool ok)> &answered)
+        : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok | QMessageBox::Cancel),
+          m_answered(answered)
+    {
+        connect(this, &QMessageBox::buttonClicked, this,
+                [this](QAbstractButton *button) { tell(button == this->button(QMessageBox::Ok)); });
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (isVisible())
+            tell(false);
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    void tell(bool ok)
+    {
+        // Once: Qt's own close of the answered dialog may come here too.
+        if (m_told)
+            return;
+        m_told = true;
+        if (m_answered)
+            m_answered(ok);
+    }
+
+    std::function<void(bool ok)> m_answered;
+    bool m_told = false;
+};
+
+} // namespace
+
+ExceptionReporter::ExceptionReporter(QString caption, std::function<void()> endRun,
+                                     std::function<void()> endingAnswer)
+    : m_caption(std::move(caption)), m_endRun(std::move(endRun)),
+      m_endingAnswer(std::move(endingAnswer))
 {
 }
 
@@ -29,15 +77,19 @@ void ExceptionReporter::report(std::exception_ptr error)
         m_endRun();
 }
 
-bool ExceptionReporter::ask(std::exception_ptr error)
+bool ExceptionReporter::ask(std::exception_ptr error, bool everyAnswerEndsRun)
 {
     // An error while the dialog is up ends the program as Cancel does.
     if (m_asking)
         return false;
     m_asking = true;
+    const auto answered = [this, everyAnswerEndsRun](bool ok) {
+        if ((!ok || everyAnswerEndsRun) && m_endingAnswer)
+            m_endingAnswer();
+    };
     bool ok = false;
     try {
-        ok = showErrorDialog(m_caption, exceptionText(messageOf(error)));
+        ok = showErrorDialog(m_caption, exceptionText(messageOf(error)), answered);
     } catch (...) {
         ok = false;
     }
@@ -69,12 +121,13 @@ QString ExceptionReporter::exceptionText(const QString &message)
                                 "Press Cancel to kill the program.");
 }
 
-bool ExceptionReporter::showErrorDialog(const QString &caption, const QString &text)
+bool ExceptionReporter::showErrorDialog(const QString &caption, const QString &text,
+                                        const std::function<void(bool ok)> &answered)
 {
     // The text breaks its lines with CR LF; a Qt label wants LF alone.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::Critical, caption, shown, QMessageBox::Ok | QMessageBox::Cancel);
+    ErrorBox box(caption, shown, answered);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     // A screen reader announces an alert with those of its labels that

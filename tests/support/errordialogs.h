@@ -3,6 +3,8 @@
 // handling, and answered from the event loop that it runs.
 #pragma once
 
+#include "framesanswered.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,9 +49,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Answered once the frames of the windows are answered, as Qt then
+        // hides the dialog, and a failed run the window.
         if (event->type() == QEvent::Show)
             if (auto *box = qobject_cast<QMessageBox *>(watched))
-                QTimer::singleShot(0, box, [this, box] { respond(box); });
+                QTimer::singleShot(0, box, [this, box] {
+                    new FramesAnswered([this, box] { respond(box); }, box);
+                });
         return false;
     }
 

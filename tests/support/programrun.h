@@ -4,7 +4,9 @@
 #pragma once
 
 #include "base/randomsource.h"
+#include "framesanswered.h"
 #include "program/ustundenplan.h"
+#include "seatwindows.h"
 #include "toolkit/application.h"
 #include "toolkit/formloader.h"
 
@@ -19,13 +21,6 @@
 #include <memory>
 #include <random>
 #include <vector>
-
-// Whether the compositor places the windows (Wayland): there a window cannot
-// learn where it is, nor can the program activate one.
-inline bool compositorPlacesWindows()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 // The exit code that the program promises when an error ended the run
 // (Cancel in the error dialog, a window that could not be built); every
@@ -62,15 +57,23 @@ public:
         // event threads stop (one stays in wl_display_read_events for a read
         // that is never made). A window closed by a user has long had the
         // compositor's answers; a test function may end within milliseconds
-        // of showing it. So the windows go first, and the compositor's
-        // answers (the focus leaving, the last frames) come in before Qt's
-        // connection ends. This makes the hang rare, not impossible.
+        // of showing it. So the windows go first, and Qt's connection ends
+        // once the focus has left them and the compositor shows none of them
+        // any more (seatwindows.h), its answers to their going sent. This
+        // makes the hang rare, not impossible. They go once their last
+        // frames are answered, as Qt 6.4 can abort on hiding a window whose
+        // frame is being answered (framesanswered.h).
         if (compositorPlacesWindows()) {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                window->hide();
+            const auto hideAll = [] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    window->hide();
+            };
+            const FramesAnswered answered(hideAll);
+            if (!QTest::qWaitFor([&answered] { return answered.done(); }, 5000))
+                hideAll();
             [[maybe_unused]] const bool left =
                 QTest::qWaitFor([] { return !QGuiApplication::focusWindow(); }, 1000);
-            QTest::qWait(50);
+            [[maybe_unused]] const bool gone = waitUntilSeatShowsNoWindowOfOurs(2000);
         }
         m_application.reset();
         fstundenplan = nullptr;

@@ -55,7 +55,8 @@
 #   noform-ok / noform-cancel
 #               the program without its window description: the error
 #               dialog, its text, and the exit code after OK or Cancel
-#                                                           (xvfb, wine)
+#               (xvfb, wine; wayland without the text, which the seat
+#               cannot read)
 #   no-display / unreachable-display
 #               DISPLAY unset, or naming a display without a server: one
 #               line on standard error and exit code 217             (xvfb)
@@ -269,7 +270,7 @@ window_ready() {
 }
 
 # Linux input event codes, for the seat.
-KEY_C=46 BTN_LEFT=272
+KEY_C=46 KEY_ENTER=28 KEY_ESC=1 BTN_LEFT=272
 
 # Types the key c, which closes the window.
 key_c() {
@@ -352,6 +353,24 @@ read_lessons() {
     [ -z "$error" ] || fail "$2: $error"
 }
 
+# The start-up error dialog on Wayland: an activated toplevel of the
+# program's own titled $title, and no main window; answered with the key of
+# the scenario (Return for OK, Escape for Cancel), the run ends with 217.
+noform_on_wayland() {
+    dialog_shown() {
+        line=$(seat_windows | awk -F'\t' -v pid="$app" -v title="$title" '$1 == title && $7 == pid && $6 == 1')
+        [ -n "$line" ] || ! kill -0 "$app" 2>/dev/null
+    }
+    wait_for 10 "the error dialog" dialog_shown
+    [ -n "$line" ] || fail "no activated error dialog of the program's own; weston shows: $(seat_windows | tr '\t\n' ' |')"
+    ! weston_shows || fail "the main window was shown"
+    if [ "$scenario" = noform-ok ]; then seat_command key $KEY_ENTER; else seat_command key $KEY_ESC; fi
+    wait_exit 20
+    [ "$status" = 217 ] || fail "exit code $status, expected 217"
+    echo "PASS ($label): dialog shown, exit code $status"
+    exit 0
+}
+
 # The program cannot open its window: exit code 217 and exactly one line on
 # standard error, saying $1.
 expect_start_failure() {
@@ -415,6 +434,7 @@ noform-ok | noform-cancel)
     [ -n "$noform" ] || fail "no program without its window description (--noform)"
     start "$noform"
     title=$(basename "$noform" .exe)
+    [ "$on" = wayland ] && noform_on_wayland
     dialog=$(wait_window "^$title\$" "$app") || fail "no error dialog: $dialog"
     if driver_tool xdotool search --onlyvisible --name '^Stundenplan$' >/dev/null; then
         fail "the main window was shown"

@@ -24,6 +24,22 @@ protected:
     }
 };
 
+// Answers the error dialog as a user does: Enter, the OK or Cancel button,
+// Esc, or the desktop's close request.
+void answerDialog(QMessageBox *box, const QString &answer)
+{
+    if (answer == QLatin1String("Enter"))
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (answer == QLatin1String("OK"))
+        box->button(QMessageBox::Ok)->click();
+    else if (answer == QLatin1String("Cancel"))
+        box->button(QMessageBox::Cancel)->click();
+    else if (answer == QLatin1String("Esc"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        box->close();
+}
+
 } // namespace
 
 class TestApplication : public QObject
@@ -43,6 +59,8 @@ private slots:
     void errorPaths_data();
     void errorPaths();
     void errorWhileDialogIsShown();
+    void runFailedBeforeAnyWindowGoes_data();
+    void runFailedBeforeAnyWindowGoes();
     void missingDescription_data();
     void missingDescription();
     void closingEndsRunWithZero();
@@ -161,16 +179,7 @@ void TestApplication::errorDialog()
         QCOMPARE(seen->defaultButton(), seen->button(QMessageBox::Ok));
         QTest::keyClick(seen, Qt::Key_C, Qt::ControlModifier);
         copied = QGuiApplication::clipboard()->text();
-        if (answer == QLatin1String("Enter"))
-            QTest::keyClick(seen, Qt::Key_Return);
-        else if (answer == QLatin1String("OK"))
-            seen->button(QMessageBox::Ok)->click();
-        else if (answer == QLatin1String("Cancel"))
-            seen->button(QMessageBox::Cancel)->click();
-        else if (answer == QLatin1String("Esc"))
-            QTest::keyClick(seen, Qt::Key_Escape);
-        else
-            seen->close();
+        new FramesAnswered([seen, answer] { answerDialog(seen, answer); }, seen);
     });
     TTestForm::failWith = QStringLiteral("Boom");
     QTest::mouseClick(m_form->bgo, Qt::LeftButton);
@@ -266,10 +275,79 @@ void TestApplication::errorWhileDialogIsShown()
 {
     showForm();
     m_dialogs->answer = ErrorDialogs::FailWhileShown;
+    int failures = 0;
+    bool windowsShown = false;
+    Application->OnRunFailed = [&] {
+        ++failures;
+        windowsShown = m_form->isVisible() && QApplication::activeModalWidget();
+    };
     TTestForm::failWith = QStringLiteral("Boom");
     QTest::mouseClick(m_form->bgo, Qt::LeftButton);
     QVERIFY(Application->Terminated());
     QCOMPARE(Application->ExitCode(), ExitCodeAfterError);
+    // The run failed once, with the window and the dialog still shown.
+    QCOMPARE(failures, 1);
+    QVERIFY(windowsShown);
+}
+
+void TestApplication::runFailedBeforeAnyWindowGoes_data()
+{
+    QTest::addColumn<bool>("inCreation");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("fails");
+
+    for (const bool inCreation : {false, true}) {
+        for (const char *answer : {"Enter", "OK", "Cancel", "Esc", "close"}) {
+            const bool ok = qstrcmp(answer, "Enter") == 0 || qstrcmp(answer, "OK") == 0;
+            // A window that could not be built ends the run whatever the
+            // answer.
+            QTest::addRow("%s, %s", inCreation ? "no description" : "handler error", answer)
+                << inCreation << QString::fromLatin1(answer) << (inCreation || !ok);
+        }
+    }
+}
+
+void TestApplication::runFailedBeforeAnyWindowGoes()
+{
+    QFETCH(bool, inCreation);
+    QFETCH(QString, answer);
+    QFETCH(bool, fails);
+    m_dialogs.reset(); // this test answers the dialog itself
+    if (!inCreation)
+        showForm();
+    int failures = 0;
+    bool dialogShown = false;
+    bool formShown = false;
+    Application->OnRunFailed = [&] {
+        ++failures;
+        const auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        dialogShown = box && box->isVisible();
+        formShown = m_form && m_form->isVisible();
+    };
+    LoopGuard guard;
+    guard.arm();
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !waitForActiveWindow(box))
+            return;
+        new FramesAnswered([box, answer] { answerDialog(box, answer); }, box);
+    });
+    if (inCreation) {
+        TNoDescription *form = nullptr;
+        Application->CreateForm(form);
+    } else {
+        TTestForm::failWith = QStringLiteral("Boom");
+        QTest::mouseClick(m_form->bgo, Qt::LeftButton);
+    }
+
+    QCOMPARE(Application->Terminated(), fails);
+    QCOMPARE(failures, fails ? 1 : 0);
+    if (fails) {
+        // At the answer, before Qt hides the dialog, and before the run
+        // hides the window.
+        QVERIFY(dialogShown);
+        QCOMPARE(formShown, !inCreation);
+    }
 }
 
 void TestApplication::missingDescription_data()
