@@ -58,8 +58,7 @@ run: build
 # needs and that is missing is an error here.
 build-tests:
 	@$(INSTALL) "the tests" "$(TEST_COMMANDS)" $(TEST_PACKAGES)
-	@$(INSTALL) "the Windows build and stage" "$(WINDOWS_COMMANDS) $(WINDOWS_TEST_COMMANDS)" \
-		$(WINDOWS_PACKAGES) $(WINDOWS_TEST_PACKAGES)
+	@$(INSTALL) "the Windows stage" "$(WINDOWS_COMMANDS)" $(WINDOWS_PACKAGES)
 	cmake --preset default -DBUILD_TESTING=ON -DSTUNDENPLAN_REQUIRE_TESTS=ON -DSTUNDENPLAN_REQUIRE_BENCH=OFF
 	cmake --build --preset default -j $(JOBS)
 	cmake --preset sanitize -DSTUNDENPLAN_REQUIRE_TESTS=ON

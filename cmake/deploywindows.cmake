@@ -36,9 +36,10 @@ if(OBJDUMP)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
     set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${OBJDUMP}")
-    # CMake lowercases the imported names, as Windows ignores case, and then
-    # looks for them on a file system that does not: Qt6Core.dll would never
-    # be found. It searches a folder of lowercase links instead.
+    # Windows ignores the case of a DLL's name; the file system here does
+    # not. CMake up to 3.25 lowercases the imported names and looks for
+    # those, so that Qt6Core.dll would never be found; later CMake looks for
+    # the name as imported. It searches a folder of links under both names.
     set(search "${DESTINATION}.links")
     file(REMOVE_RECURSE "${search}")
     file(MAKE_DIRECTORY "${search}")
@@ -47,9 +48,11 @@ if(OBJDUMP)
         foreach(dll IN LISTS dlls)
             get_filename_component(name "${dll}" NAME)
             string(TOLOWER "${name}" lower)
-            if(NOT EXISTS "${search}/${lower}")
-                file(CREATE_LINK "${dll}" "${search}/${lower}" SYMBOLIC)
-            endif()
+            foreach(link IN ITEMS "${name}" "${lower}")
+                if(NOT EXISTS "${search}/${link}")
+                    file(CREATE_LINK "${dll}" "${search}/${link}" SYMBOLIC)
+                endif()
+            endforeach()
         endforeach()
     endforeach()
 endif()

@@ -24,9 +24,17 @@ if(MINGW)
 endif()
 
 # The platform plugin and the native style, each in the subfolder that Qt
-# searches beside the executable.
+# searches beside the executable. Since Qt 6.7 the windowsvista style, which
+# draws through the system's theme as the common controls' visual styles do,
+# lives in the plugin qmodernwindowsstyle (with Qt's own windows11); before,
+# in qwindowsvistastyle.
+if(TARGET Qt6::QModernWindowsStylePlugin)
+    set(STUNDENPLAN_STYLE_PLUGIN Qt6::QModernWindowsStylePlugin)
+else()
+    set(STUNDENPLAN_STYLE_PLUGIN Qt6::QWindowsVistaStylePlugin)
+endif()
 set(stundenplan_plugins)
-foreach(plugin Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
+foreach(plugin Qt6::QWindowsIntegrationPlugin ${STUNDENPLAN_STYLE_PLUGIN})
     get_target_property(type ${plugin} QT_PLUGIN_TYPE)
     list(APPEND stundenplan_plugins "${type}=$<TARGET_FILE:${plugin}>")
 endforeach()

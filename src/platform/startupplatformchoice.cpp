@@ -4,9 +4,10 @@
 
 StartupPlatformChoice::StartupPlatformChoice()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    // Elsewhere (Windows, also under Wine with the X variables passed
-    // on) Qt has one platform of its own.
+#if defined(Q_OS_WIN)
+    // Under Wine too, where the X variables may be passed on.
+    m_platforms = windowsStartupPlatforms(WindowSystemEnvironment::current()).toLocal8Bit();
+#elif defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     m_platforms = startupPlatforms(WindowSystemEnvironment::current()).toLocal8Bit();
 #endif
     if (m_platforms.isEmpty())

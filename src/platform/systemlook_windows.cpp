@@ -16,6 +16,16 @@ QStyle *newControlStyle()
                                           : QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
+// The system's colours, as the common controls take them (COLOR_BTNFACE,
+// COLOR_WINDOW and the rest): the palette of Qt's windows platform. Not the
+// style's standard palette: up to Qt 6.6 the windowsvista style's was the
+// system's, but since 6.7 the style has none of its own, and the default is
+// the grey of Windows 2000.
+QPalette controlPalette()
+{
+    return QApplication::palette();
+}
+
 // DEFAULT_GUI_FONT as GDI realises it: the face it draws with and the
 // character height. Qt's own default there is the message font (Segoe UI
 // 9 pt), taller than the grids' rows allow. GDI gives the height in pixels

@@ -25,6 +25,13 @@ QString startupPlatforms(const WindowSystemEnvironment &environment)
     return QStringLiteral("xcb;wayland");
 }
 
+QString windowsStartupPlatforms(const WindowSystemEnvironment &environment)
+{
+    if (!environment.platform.isEmpty())
+        return {};
+    return QStringLiteral("windows:fontengine=gdi");
+}
+
 QString startFailure(const WindowSystemEnvironment &environment)
 {
     // The first of the platforms, without its options ("wayland:option").

@@ -29,6 +29,13 @@ struct WindowSystemEnvironment
 // where Qt's own choice stands.
 QString startupPlatforms(const WindowSystemEnvironment &environment);
 
+// The same on Windows: the windows platform with GDI's font engine, where
+// the user set no QT_QPA_PLATFORM. The common controls draw their texts
+// with GDI, and so did Qt up to 6.7; since 6.8 Qt draws with DirectWrite,
+// which places and renders the glyphs otherwise, and takes no account of
+// the font replacements of the system's GDI settings.
+QString windowsStartupPlatforms(const WindowSystemEnvironment &environment);
+
 // Why Qt could not bring up its platform, as the user is told: the window
 // system or display that it tried first.
 QString startFailure(const WindowSystemEnvironment &environment);

@@ -13,6 +13,8 @@ class TestWindowSystem : public QObject
 private slots:
     void startup_data();
     void startup();
+    void windowsStartup_data();
+    void windowsStartup();
     void lostDisplay_data();
     void lostDisplay();
 };
@@ -119,6 +121,35 @@ void TestWindowSystem::startup()
     if (!startupPlatforms(environment).isEmpty())
         started.platform = startupPlatforms(environment);
     QTEST(startFailure(started), "failure");
+}
+
+void TestWindowSystem::windowsStartup_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("platforms");
+
+    // Qt's windows platform, its texts drawn with GDI as the common
+    // controls draw theirs; a platform of the user's stays theirs.
+    const QString gdi = QStringLiteral("windows:fontengine=gdi");
+    QTest::newRow("nothing set") << ""
+                                 << "" << gdi;
+    QTest::newRow("under Wine, an X display passed on") << ""
+                                                        << ":1" << gdi;
+    QTest::newRow("user: DirectWrite") << "windows:fontengine=directwrite"
+                                       << ""
+                                       << "";
+    QTest::newRow("user: offscreen") << "offscreen"
+                                     << ""
+                                     << "";
+}
+
+void TestWindowSystem::windowsStartup()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    const WindowSystemEnvironment environment{platform, display, {}, {}};
+    QTEST(windowsStartupPlatforms(environment), "platforms");
 }
 
 void TestWindowSystem::lostDisplay_data()

@@ -3,7 +3,8 @@
 # into the root of each of the stage's tests.
 #
 #   in_root.sh [--net] [--src DIR] [--build DIR] [--ccache DIR] [--results DIR]
-#              [--overlay] [--install PACKAGE] ROOT|--release RELEASE COMMAND [ARG...]
+#              [--bind DIR] [--bind-ro DIR] [--overlay] [--install PACKAGE]
+#              ROOT|--release RELEASE COMMAND [ARG...]
 #
 # The command runs in mount, PID, IPC, UTS and (without --net) network
 # namespaces of its own: every mount made here (/proc, /sys, /dev, a private
@@ -29,6 +30,10 @@
 #   --results DIR
 #                DIR is seen writable as /results inside, where the build
 #                inside leaves its tests' results (tests/CMakeLists.txt)
+#   --bind DIR, --bind-ro DIR
+#                DIR is seen at its own path inside, writable or read-only,
+#                for a build whose files name the paths of the host (the
+#                Windows build); each may be given more than once
 #   --overlay    the root and the build folder are seen with a layer of this
 #                command's own on top, which ends with it: what it installs
 #                or writes there is its alone, and other commands in the
@@ -38,8 +43,8 @@
 #                before the command (with --overlay, into its layer)
 #
 # The STUNDENPLAN_* variables of the caller go in (but STUNDENPLAN_CACHE, a
-# folder of the host), and CCACHE_DIR with --ccache; nothing else of its
-# environment does.
+# folder of the host) and SOURCE_DATE_EPOCH, for the builds that write
+# times, and CCACHE_DIR with --ccache; nothing else of its environment does.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,6 +57,7 @@ results=
 overlay=
 install=
 release=
+binds=
 while [ $# -gt 0 ]; do
     case $1 in
     --net)
@@ -68,6 +74,12 @@ while [ $# -gt 0 ]; do
         --install) install=$(realpath "$2") ;;
         --release) release=$2 ;;
         esac
+        shift 2
+        ;;
+    --bind | --bind-ro)
+        [ $# -ge 2 ] || { echo "in_root.sh: $1 needs a value" >&2; exit 2; }
+        mkdir -p "$2"
+        binds+="${1#--bind}=$(realpath "$2") "
         shift 2
         ;;
     --overlay)
@@ -123,8 +135,8 @@ done
 # as zombies that still answer `kill -0`.
 inner='
 set -e
-root=$1 src=$2 build=$3 ccache=$4 results=$5 overlay=$6 install=$7 isolated=$8
-shift 8
+root=$1 src=$2 build=$3 ccache=$4 results=$5 overlay=$6 install=$7 isolated=$8 binds=$9
+shift 9
 mount --make-rprivate /
 if [ -n "$overlay" ]; then
     # The layers on a tmpfs over /mnt, which only this namespace sees.
@@ -161,6 +173,12 @@ for pair in "build=$build" "ccache=$ccache" "results=$results"; do
     mkdir -p "$root/${pair%%=*}"
     mount --bind "$dir" "$root/${pair%%=*}"
 done
+for bind in $binds; do
+    dir=${bind#*=}
+    mkdir -p "$root$dir"
+    mount --bind "$dir" "$root$dir"
+    [ "${bind%%=*}" != -ro ] || mount -o remount,bind,ro "$root$dir"
+done
 [ -z "$ccache" ] || STAGE_ENV="$STAGE_ENV CCACHE_DIR=/ccache"
 if [ -n "$isolated" ]; then
     ip link set lo up 2>/dev/null || true
@@ -186,10 +204,11 @@ run "$@" &
 child=$!
 wait $child
 '
-STAGE_ENV=$(env | grep -E '^STUNDENPLAN_[A-Z0-9_]+=[^ ]*$' | grep -v '^STUNDENPLAN_CACHE=' | tr '\n' ' ' || true)
+STAGE_ENV=$(env | grep -E '^(STUNDENPLAN_[A-Z0-9_]+|SOURCE_DATE_EPOCH)=[^ ]*$' |
+    grep -v '^STUNDENPLAN_CACHE=' | tr '\n' ' ' || true)
 export STAGE_ENV
 # --kill-child: when this script ends, PID 1 inside gets SIGKILL, and with it
 # every process of the namespace; the mounts go with the namespace.
 exec unshare --mount --pid --ipc --uts $isolate_net --fork --kill-child \
     bash -c "$inner" in-root "$root" "$src" "$build" "$ccache" "$results" "$overlay" "$install" \
-    "$isolate_net" "$@"
+    "$isolate_net" "$binds" "$@"

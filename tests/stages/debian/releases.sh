@@ -28,16 +28,31 @@ common_packages=(cmake g++ make ninja-build ccache qt6-base-dev qt6-tools-dev li
     libx11-dev dbus-daemon dbus-bin strace at-spi2-core libglib2.0-bin x11-xserver-utils python3
     orca speech-dispatcher-espeak-ng openbox weston xwayland qt6-wayland pkg-config)
 
+# What the Windows build and stage need in the Debian 13 root besides those:
+# MinGW-w64 and the root's moc, rcc and uic, which are of the Qt for
+# Windows' release (scripts/windows-build.sh, and scripts/windows-qt.sh,
+# which builds that Qt here: dpkg-source for apt-get source, xz for the
+# sources and the archive); Wine and what drives and reads its programs;
+# NSIS and zip for the downloads.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev-tools
+    qt6-tools-dev-tools dpkg-dev xz-utils perl wine wine64 icoutils unzip nsis zip)
+
 case ${RELEASE:-} in
 trixie)
     title="Debian 13"
     label=debian13
     suite=trixie
+    # Its sources too, and the cross compiler: the Windows build runs here,
+    # and `make windows-qt` builds the Qt for Windows here from Debian's
+    # qt6-base (scripts/windows-qt.sh).
     sources=("deb $mirror trixie main"
         "deb $mirror trixie-updates main"
-        "deb $security trixie-security main")
+        "deb $security trixie-security main"
+        "deb-src $mirror trixie main"
+        "deb-src $mirror trixie-updates main"
+        "deb-src $security trixie-security main")
     apt_options=
-    packages=("${common_packages[@]}" libweston-14-dev)
+    packages=("${common_packages[@]}" libweston-14-dev "${windows_packages[@]}")
     ;;
 testing)
     title="Debian testing"

@@ -5,10 +5,12 @@
 # install or unpack are driven as the folder's is, by the whole-program
 # scenarios (tests/system/program_test.sh --on wine).
 #
-#   downloads_test.sh FOLDER VERSION DOWNLOADS-DIR
+#   downloads_test.sh FOLDER VERSION DOWNLOADS-DIR [PREVIOUS-SETUP]
 #
 # FOLDER is the folder that the downloads were made from, DOWNLOADS-DIR
-# where they are. Under Wine every user is an administrator: the installer
+# where they are; PREVIOUS-SETUP the previous release's installer
+# (previous_release.sh, with the file version beside it), from which this
+# one must upgrade. Under Wine every user is an administrator: the installer
 # takes a standard user's path only in a variant built with
 # -DTEST_STANDARD_USER.
 set -uo pipefail
@@ -23,10 +25,14 @@ source "$source_dir/tests/support/wineserver.sh"
 folder=$(cd "$1" && pwd)
 version=$2
 downloads=$(cd "$3" && pwd)
+previous_setup=${4:-}
 exe=$folder/stundenplan.exe
 setup=$downloads/stundenplan-$version-setup.exe
 archive=$downloads/stundenplan-$version-windows-x64.zip
 export DRIVER_TIMEOUT=30
+# The installers that this test makes of its own are thrown away: they take
+# the time of the one it checks, without git, which the root lacks.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(stat -c %Y "$setup")}
 
 work=$(mktemp -d)
 log=$work/program.log
@@ -390,6 +396,34 @@ for mode in CurrentUser AllUsers; do
         pass "$mode: /S /AllUsers into C:\\Program Files\\Stundenplan, the common Start menu, HKLM (64-bit view); the upgrade from $old_version in $upgrade_took s; QuietUninstallString in $all_uninstall_took s leaves nothing"
     fi
 done
+
+# ---------------------------------------------------------------------------
+# An upgrade from the previous release, as its users have it installed: its
+# own installer, built with the Qt it was released with, then this one. What
+# is left is exactly this release's files, none of the old Qt's (its DLLs,
+# its plugins, such as another style's), and the program works.
+if [ -n "$previous_setup" ] && [ -f "$previous_setup" ]; then
+    previous_version=$(cat "$(dirname "$previous_setup")/version")
+    run_setup "$previous_setup" /S
+    [ "$status" = 0 ] || fail "the install of release $previous_version ended with $status"
+    [ -f "$user_programs/stundenplan.exe" ] || fail "release $previous_version installed no program"
+    previous_files=$(cd "$user_programs" && find . -type f | LC_ALL=C sort)
+    start "$user_programs/stundenplan.exe"
+    program_window "release $previous_version"
+    xdotool key c
+    wait_exit
+    run_setup "$setup" /S
+    [ "$status" = 0 ] || fail "the upgrade from release $previous_version ended with $status"
+    check_installed "$user_programs" "$user_menu" "$hkcu" CurrentUser "$version" "$folder"
+    gone=$(comm -23 <(echo "$previous_files") <(cd "$folder" && find . -type f | LC_ALL=C sort) |
+        grep -vx './Uninstall.exe' | tr '\n' ' ')
+    drive_program "$user_programs/stundenplan.exe" "upgraded from release $previous_version"
+    quiet_uninstall "$hkcu"
+    check_gone "$user_programs" "$user_menu" "$hkcu" CurrentUser
+    pass "upgraded from release $previous_version's installer: only this release's files are left (gone: ${gone:-nothing}), and the program works"
+elif [ -n "$previous_setup" ]; then
+    check_skipped "the upgrade from the previous release" "no installer of it at $previous_setup"
+fi
 
 # A standard user: /AllUsers ends with 740 (ERROR_ELEVATION_REQUIRED, 228
 # after Wine's exit status takes it modulo 256) without a message box that

@@ -3,10 +3,14 @@
 # (tests/CMakeLists.txt names the prefixes and which test runs in which).
 #
 #   prefix.sh DIR
-#                   the base prefix: 96 DPI (100 %), and Arial, which a real
+#                   the base prefix: 96 DPI (100 %), Arial, which a real
 #                   Windows has, as Liberation Sans, which has Arial's
-#                   metrics; made with wineboot once (about 30 s) and kept
-#                   while the Wine that made it is the one installed
+#                   metrics, and QtTest's text on the standard output (Qt
+#                   sends it to the debugger where no console is attached,
+#                   and Wine takes no QT_ variable from the environment of
+#                   Linux); made with wineboot once (about 30 s) and kept
+#                   while the Wine that made it is the one installed and
+#                   this script is as it was
 #   prefix.sh DIR BASE SETTING...
 #                   a copy of the base prefix BASE with the SETTINGs:
 #                   dpi=N (the display's DPI, as Windows takes it from its
@@ -30,7 +34,7 @@ shift $(($# < 2 ? $# : 2))
 settings="$*"
 marker=$dir/.stundenplan-prefix
 wine_version=$(wine --version 2>/dev/null) || { echo "prefix.sh: no wine" >&2; exit 1; }
-wanted="$wine_version${base:+ from $base}${settings:+ with $settings}"
+wanted="$wine_version, made by $(cksum <"$0" | cut -d' ' -f1)${base:+ from $base}${settings:+ with $settings}"
 
 fail() {
     echo "FAIL (Wine prefix $dir): $*" >&2
@@ -63,6 +67,8 @@ if [ -z "$base" ]; then
     done
     timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
         /d 'Liberation Sans' /f >/dev/null 2>&1 || fail "cannot give the prefix its Arial"
+    timeout 60 wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f \
+        >/dev/null 2>&1 || fail "cannot give QtTest the standard output"
     wine_set_dpi 96 || fail "cannot set the DPI to 96"
 else
     [ -f "$base/.stundenplan-prefix" ] || fail "no base prefix at $base"

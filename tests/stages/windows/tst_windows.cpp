@@ -30,16 +30,31 @@ struct GuiFont
         GuiFont font;
         const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
         GetObjectW(stock, sizeof font.description, &font.description);
-        HDC dc = GetDC(nullptr);
-        const HGDIOBJ previous = SelectObject(dc, stock);
-        wchar_t face[LF_FACESIZE] = {};
-        if (GetTextFaceW(dc, LF_FACESIZE, face) > 0)
-            font.face = QString::fromWCharArray(face);
-        SelectObject(dc, previous);
-        ReleaseDC(nullptr, dc);
+        font.face = faceOf(stock);
         return font;
     }
+
+    // The face GDI draws a font with.
+    static QString faceOf(HGDIOBJ gdiFont)
+    {
+        HDC dc = GetDC(nullptr);
+        const HGDIOBJ previous = SelectObject(dc, gdiFont);
+        wchar_t face[LF_FACESIZE] = {};
+        QString name;
+        if (GetTextFaceW(dc, LF_FACESIZE, face) > 0)
+            name = QString::fromWCharArray(face);
+        SelectObject(dc, previous);
+        ReleaseDC(nullptr, dc);
+        return name;
+    }
 };
+
+// A system colour (GetSysColor), as the common controls take it.
+QColor systemColour(int index)
+{
+    const COLORREF colour = GetSysColor(index);
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
 
 } // namespace
 
@@ -53,6 +68,8 @@ private slots:
     void platform();
     void style();
     void defaultFont();
+    void titleFace();
+    void systemColours();
     void tickCount();
 
 private:
@@ -121,6 +138,36 @@ void TestWindows::defaultFont()
         QCOMPARE(QFontInfo(grid->font()).family(), gui.face);
         QCOMPARE(grid->font().pixelSize(), font.pixelSize());
     }
+}
+
+void TestWindows::titleFace()
+{
+    // The title asks for Arial; it is drawn with the face GDI takes for
+    // Arial (under Wine the prefix's replacement), as Windows' own controls
+    // would draw it, not with a fallback of Qt's.
+    LOGFONTW arial{};
+    arial.lfHeight = -21;
+    wcscpy_s(arial.lfFaceName, LF_FACESIZE, L"Arial");
+    const HFONT font = CreateFontIndirectW(&arial);
+    const QString face = GuiFont::faceOf(font);
+    DeleteObject(font);
+    QVERIFY(!face.isEmpty());
+    QCOMPARE(QFontInfo(fstundenplan->lthema->font()).family(), face);
+}
+
+void TestWindows::systemColours()
+{
+    // The colours of the display settings: the button face behind the
+    // controls and in the grids' header cells, the window colour in their
+    // data cells, the window text.
+    const QPalette palette = fstundenplan->palette();
+    QCOMPARE(palette.color(QPalette::Window), systemColour(COLOR_BTNFACE));
+    QCOMPARE(palette.color(QPalette::Button), systemColour(COLOR_BTNFACE));
+    QCOMPARE(palette.color(QPalette::Base), systemColour(COLOR_WINDOW));
+    QCOMPARE(palette.color(QPalette::WindowText), systemColour(COLOR_WINDOWTEXT));
+    const QPalette grid = fstundenplan->tstundenplan->palette();
+    QCOMPARE(grid.color(QPalette::Button), systemColour(COLOR_BTNFACE));
+    QCOMPARE(grid.color(QPalette::Base), systemColour(COLOR_WINDOW));
 }
 
 void TestWindows::tickCount()
