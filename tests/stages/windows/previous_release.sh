@@ -21,9 +21,10 @@ mkdir -p "$dir"
 
 version=$(sed -n 's/^stundenplan (\([^)]*\)).*/\1/p' "$source_dir/resources/debian/changelog" | sed -n 2p)
 [ -n "$version" ] || { echo "resources/debian/changelog names no release before this one" >&2; exit 1; }
-# The first commit whose project() has that version.
+# The first commit whose project() has that version; sed reads git's whole
+# list, where head would end the pipe early and fail it under pipefail.
 commit=$(git -C "$source_dir" log --reverse --format=%H \
-    -G "^project\(stundenplan VERSION ${version//./\\.} " -- CMakeLists.txt | head -1)
+    -G "^project\(stundenplan VERSION ${version//./\\.} " -- CMakeLists.txt | sed -n 1p)
 [ -n "$commit" ] || { echo "no commit gave the project the version $version" >&2; exit 1; }
 if [ "$(cat "$dir/commit" 2>/dev/null)" = "$commit" ] && [ -f "$dir/setup.exe" ]; then
     echo "The installer of $version (commit ${commit:0:12}) is there: $dir/setup.exe"
