@@ -9,11 +9,15 @@
 // window's update request only once the compositor has answered the
 // window's last frame; so each shown window is asked for one, and the moment
 // is the delivery of the last of them, when none has painted or been exposed
-// since its own.
+// since its own. Where Qt does not abort so, or a compositor leaves a frame
+// unanswered for seconds, the moment is not waited for.
 #pragma once
+
+#include "platform/toolkitteardown.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,14 +34,16 @@ inline bool compositorPlacesWindows()
 
 // Calls then once no shown top-level window has a frame that the compositor
 // has yet to answer, from the event that tells so, before any window paints
-// again; at once where the compositor does not place the windows.
+// again; at once where Qt cannot abort on a hide; after MaxWaitMs at most.
 class FramesAnswered : public QObject
 {
 public:
+    static constexpr int MaxWaitMs = 5000;
+
     explicit FramesAnswered(std::function<void()> then, QObject *parent = nullptr)
         : QObject(parent), m_then(std::move(then))
     {
-        if (compositorPlacesWindows()) {
+        if (windowHidingMayAbort()) {
             for (QWidget *widget : QApplication::topLevelWidgets())
                 if (widget->isVisible() && widget->windowHandle())
                     m_answered[widget->windowHandle()] = false;
@@ -49,6 +55,10 @@ public:
         qApp->installEventFilter(this);
         for (auto &[window, answered] : m_answered)
             window->requestUpdate();
+        QTimer::singleShot(MaxWaitMs, this, [this] {
+            if (!m_done)
+                finish();
+        });
     }
     ~FramesAnswered() override { qApp->removeEventFilter(this); }
 
