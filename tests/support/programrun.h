@@ -68,9 +68,10 @@ public:
                 for (QWidget *window : QApplication::topLevelWidgets())
                     window->hide();
             };
+            // FramesAnswered hides them within its own deadline.
             const FramesAnswered answered(hideAll);
-            if (!QTest::qWaitFor([&answered] { return answered.done(); }, 5000))
-                hideAll();
+            [[maybe_unused]] const bool hidden = QTest::qWaitFor(
+                [&answered] { return answered.done(); }, FramesAnswered::MaxWaitMs + 1000);
             [[maybe_unused]] const bool left =
                 QTest::qWaitFor([] { return !QGuiApplication::focusWindow(); }, 1000);
             [[maybe_unused]] const bool gone = waitUntilSeatShowsNoWindowOfOurs(2000);
