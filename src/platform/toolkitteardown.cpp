@@ -18,7 +18,7 @@ bool onWayland()
 
 bool toolkitTeardownMayHang()
 {
-    return onWayland() && QLibraryInfo::version() < QVersionNumber(6, 8);
+    return onWayland();
 }
 
 bool windowHidingMayAbort()

@@ -1,15 +1,20 @@
 // The end of a process whose run is over, where Qt's teardown can hang, and
 // of a failed run, where Qt can abort when it hides a window.
 //
-// Qt 6.4's Wayland plugin can wait for good in the application object's
+// Qt's Wayland plugin can wait for good in the application object's
 // destructor: ~QWaylandDisplay stops its event thread and waits for it,
-// while that thread waits in wl_display_read_events for a read that another
-// of Qt's readers prepared and no longer makes. The window is gone by then
-// and the process stays. Seen with Qt 6.4.2, about one close in twenty on a
-// busy machine; not seen with Qt 6.8 and later (Debian 13 and testing), for
-// which this steps aside. The program keeps nothing that Qt's objects would
-// write when destroyed, so where the hang can come, the process ends
-// without them.
+// while the other event thread waits in wl_display_read_events for a read
+// that the first prepared and no longer makes. The first prepares a read
+// when the main thread asks it to (QWaylandDisplay::flushRequests), and
+// leaves without cancelling it when it is stopped before it wakes up to
+// that (EventThread::waitForReading in qtwayland's
+// src/client/qwaylanddisplay.cpp). The window is gone by then and the
+// process stays. Seen with Qt 6.4.2, about one close in twenty on a busy
+// machine, and with Qt 6.11.2, about one application object in sixty in
+// the window suites; the code is the same in qtwayland's current sources, so
+// this holds for every Qt on Wayland. The program keeps nothing that Qt's
+// objects would write when destroyed, so where the hang can come, the
+// process ends without them.
 //
 // Qt 6.3.0 to 6.4.2's Wayland plugin can abort the process when it hides or
 // destroys a shown window: QWaylandWindow::reset() (qtwayland's
