@@ -7,6 +7,7 @@
 #include "framesanswered.h"
 #include "program/ustundenplan.h"
 #include "seatwindows.h"
+#include "teardownrescue.h"
 #include "toolkit/application.h"
 #include "toolkit/formloader.h"
 
@@ -52,17 +53,16 @@ public:
     }
     ~ProgramRun()
     {
-        // Qt 6.4's Wayland plugin can hang in the application object's
-        // destructor when the compositor's events reach it while its two
-        // event threads stop (one stays in wl_display_read_events for a read
-        // that is never made). A window closed by a user has long had the
-        // compositor's answers; a test function may end within milliseconds
-        // of showing it. So the windows go first, and Qt's connection ends
-        // once the focus has left them and the compositor shows none of them
-        // any more (seatwindows.h), its answers to their going sent. This
-        // makes the hang rare, not impossible. They go once their last
-        // frames are answered, as Qt 6.4 can abort on hiding a window whose
-        // frame is being answered (framesanswered.h).
+        // Qt's Wayland plugin can hang in the application object's
+        // destructor (teardownrescue.h). A window closed by a user has long
+        // had the compositor's answers; a test function may end within
+        // milliseconds of showing it. So the windows go first, and Qt's
+        // connection ends once the focus has left them and the compositor
+        // shows none of them any more (seatwindows.h), its answers to their
+        // going sent; that makes the hang rare, and the rescue mends the
+        // rest. They go once their last frames are answered, as Qt 6.4 can
+        // abort on hiding a window whose frame is being answered
+        // (framesanswered.h).
         if (compositorPlacesWindows()) {
             const auto hideAll = [] {
                 for (QWidget *window : QApplication::topLevelWidgets())
@@ -76,7 +76,10 @@ public:
                 QTest::qWaitFor([] { return !QGuiApplication::focusWindow(); }, 1000);
             [[maybe_unused]] const bool gone = waitUntilSeatShowsNoWindowOfOurs(2000);
         }
-        m_application.reset();
+        {
+            const TeardownRescue rescue;
+            m_application.reset();
+        }
         fstundenplan = nullptr;
     }
     ProgramRun(const ProgramRun &) = delete;
