@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <cmath>
-
 class TestRandomSource : public QObject
 {
     Q_OBJECT
@@ -100,19 +98,44 @@ void TestRandomSource::drawsContinueWithoutSeeding()
     QVERIFY(once.mid(0, 40) != once.mid(40, 40));
 }
 
-void TestRandomSource::tickCountIsMillisecondsSinceBoot()
+namespace {
+
+// The first figure of /proc/uptime, the time since boot in hundredths of a
+// second cut off, as milliseconds; -1 without it.
+qint64 uptimeMilliseconds()
 {
     QFile uptime(QStringLiteral("/proc/uptime"));
     if (!uptime.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> figure = uptime.readAll().split(' ').value(0).split('.');
+    return figure.value(0).toLongLong() * 1000 + figure.value(1).toLongLong() * 10;
+}
+
+} // namespace
+
+void TestRandomSource::tickCountIsMillisecondsSinceBoot()
+{
+    const qint64 before = uptimeMilliseconds();
+    if (before < 0)
         QSKIP("no /proc/uptime on this system");
-    const double seconds = uptime.readAll().split(' ').value(0).toDouble();
-    const quint32 expected = static_cast<quint32>(std::llround(seconds * 1000.0));
     const quint32 ticks = RandomSource::tickCount();
-    // Both count from boot; they may differ by the time between the reads
-    // (and /proc/uptime excludes nothing that CLOCK_BOOTTIME counts).
-    const quint32 difference = ticks - expected;
-    QVERIFY2(difference < 2000u || difference > 0xFFFFFFFFu - 2000u,
-             qPrintable(QStringLiteral("ticks %1, uptime %2 ms").arg(ticks).arg(expected)));
+    const qint64 after = uptimeMilliseconds();
+#ifdef Q_OS_WIN
+    // Under Wine: Windows' tick count runs on a clock of its own (the host's
+    // monotonic one, which leaves out a suspend), in steps of 10 to 16 ms.
+    constexpr qint64 slack = 2000;
+#else
+    // The clock of /proc/uptime, read before and after, brackets the tick
+    // count but for the hundredths it cuts off; a count that runs a little
+    // too fast or too slow falls out of it within seconds of boot.
+    constexpr qint64 slack = 10;
+#endif
+    // Both wrap at 2^32 ms, the tick count as Windows' does.
+    const quint32 low = static_cast<quint32>(before - slack);
+    const quint32 width = static_cast<quint32>(after + slack - (before - slack));
+    QVERIFY2(ticks - low <= width,
+             qPrintable(
+                 QStringLiteral("ticks %1, uptime %2 to %3 ms").arg(ticks).arg(before).arg(after)));
 }
 
 void TestRandomSource::seedFromClockTakesTickCount()
