@@ -16,6 +16,7 @@ which run the same tests elsewhere), and the row's line says which failed:
 every test that the change breaks, as docs/design.md names them.
 """
 import argparse
+import json
 import os
 import xml.etree.ElementTree as ElementTree
 import shutil
@@ -62,6 +63,17 @@ def copy_sources(target):
 def run(command, log, **kwargs):
     with open(log, "w") as out:
         return subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, **kwargs).returncode
+
+
+def named_tests(build, regex):
+    """The tests of the build that a row's ctest -R expression selects, from
+    ctest's own listing in JSON."""
+    shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", regex],
+                           capture_output=True, text=True).stdout
+    try:
+        return [test["name"] for test in json.loads(shown).get("tests", [])]
+    except ValueError:
+        return []
 
 
 def failures(junit):
@@ -119,11 +131,10 @@ def main():
         t0 = time.monotonic()
         try:
             open(path, "w", encoding="utf-8").write(original.replace(row["old"], row["new"]))
-            named = subprocess.run(["ctest", "--test-dir", build, "-N", "-R", row["tests"]],
-                                   capture_output=True, text=True).stdout
+            named = named_tests(build, row["tests"])
             if run(["cmake", "--build", build, "-j", jobs], log) != 0:
                 verdict = "noticed: it does not build"
-            elif "Total Tests: 0" in named:
+            elif not named:
                 verdict = "SURVIVED: the row names no test of the build"
                 survived += 1
             elif options.all:
