@@ -40,15 +40,17 @@ export CCACHE_DIR ?= $(STUNDENPLAN_CACHE)/ccache
 
 all: build
 
-# The program alone, configured without its tests and benchmarks, so that a
-# first `make run` asks for nothing they need; its make runs as a make of its
-# own, which does not announce every folder it enters. BUILD_OPTIONS: more
-# CMake options for build/.
+# The program alone. A first `make run` configures build/ without the tests
+# and benchmarks, so that it asks for nothing they need; a build/ that
+# `make test` configured keeps its tests. Its make runs as a make of its own
+# (no MAKEFLAGS, no MAKELEVEL), which does not announce every folder it
+# enters. BUILD_OPTIONS: more CMake options for build/.
 build:
 	@$(INSTALL) "the program" "$(RUN_COMMANDS)" $(RUN_PACKAGES)
 	@echo "Building the program in $(BUILD_DIR)/ (make test builds the tests)"
-	@cmake --preset default -DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF $(BUILD_OPTIONS) >/dev/null
-	@MAKEFLAGS= cmake --build --preset default -j $(JOBS) --target stundenplan
+	@cmake --preset default $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DBUILD_TESTING=OFF -DSTUNDENPLAN_BENCH=OFF) \
+		$(BUILD_OPTIONS) >/dev/null
+	@MAKEFLAGS= MAKELEVEL= cmake --build --preset default -j $(JOBS) --target stundenplan
 
 run: build
 	./$(BUILD_DIR)/src/program/stundenplan
