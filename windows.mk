@@ -47,16 +47,16 @@ windows-installer:
 # The Qt for Windows, built again from the sources that cmake/windows-qt.env
 # names, which also holds the sha256 of the archive they give
 # (scripts/windows-qt.sh), into the cache folder, where the Windows build
-# takes it from. UiTools comes from the git archive of qttools kept in
-# ../shared (WINDOWS_QT_TOOLS_TARBALL), or one made from a clone of Qt's
-# qttools (WINDOWS_QT_TOOLS_GIT); WINDOWS_QT_TOOLS_FROM=debian takes Debian's
-# qt6-tools instead, where the mirror has it, for an archive of another
-# checksum. WINDOWS_QT_WORK keeps the build's logs.
+# takes it from. UiTools comes from Debian's qt6-tools, or where the mirror
+# lacks its files from the git archive of qttools kept in ../shared
+# (WINDOWS_QT_TOOLS_TARBALL), or one made from a clone of Qt's qttools
+# (WINDOWS_QT_TOOLS_GIT); WINDOWS_QT_TOOLS_FROM=debian or fallback takes the
+# one named. WINDOWS_QT_WORK keeps the build's logs.
 include cmake/windows-qt.env
 WINDOWS_QT_WORK ?= build-windows-qt
 WINDOWS_QT_TOOLS_TARBALL ?= $(abspath $(CURDIR)/../shared/qt6-mingw/src/$(WINDOWS_QT_TOOLS_FALLBACK))
 WINDOWS_QT_TOOLS_GIT ?=
-WINDOWS_QT_TOOLS_FROM ?= fallback
+WINDOWS_QT_TOOLS_FROM ?= auto
 
 .PHONY: windows-qt
 windows-qt:

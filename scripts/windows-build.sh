@@ -15,8 +15,9 @@
 # The Qt for Windows is, in this order: WINDOWS_QT_DIR, one unpacked or
 # installed; the archive WINDOWS_QT_ARCHIVE; the cache folder's, which make
 # windows-qt builds; the one in ../shared, whose README says how it was
-# built. An archive is held to the sha256 of cmake/windows-qt.env, or to the
-# one in a file ARCHIVE.sha256 beside WINDOWS_QT_ARCHIVE (sha256sum's line),
+# built. An archive is held to the sha256s of cmake/windows-qt.env (the same
+# Qt with UiTools from either of its sources), or to the one in a file
+# ARCHIVE.sha256 beside WINDOWS_QT_ARCHIVE (sha256sum's line),
 # and a different one fails; it is unpacked beside BUILD-DIR as qt6-mingw/.
 # Without a Qt for Windows the build is skipped with exit code 77 (CTest's
 # skip), unless STUNDENPLAN_REQUIRE_WINDOWS is set, as .ci/run sets it. After
@@ -72,9 +73,9 @@ missing() {
     exit 77
 }
 
-# The archive to unpack, and the sha256 it must have.
+# The archive to unpack, and the sha256s it may have.
 archive=
-expected=$WINDOWS_QT_SHA256
+expected="$WINDOWS_QT_SHA256 $WINDOWS_QT_FALLBACK_SHA256"
 name=qt$WINDOWS_QT_VERSION-mingw-w64-x86_64.tar.xz
 if [ -z "${WINDOWS_QT_DIR:-}" ]; then
     if [ -n "${WINDOWS_QT_ARCHIVE:-}" ]; then
@@ -101,17 +102,18 @@ if [ -n "${WINDOWS_QT_DIR:-}" ]; then
     [ -x "$qt/bin/qt-cmake" ] || missing "$WINDOWS_QT_DIR has no bin/qt-cmake"
 else
     qt=$outer/qt6-mingw
-    # Unpacked again when another archive comes, or the copy was changed.
-    if [ "$(cat "$qt/.sha256" 2>/dev/null)" != "$expected" ] || [ "$archive" -nt "$qt/.sha256" ]; then
-        echo "Checking $archive against sha256 $expected"
-        sum=$(sha256sum "$archive" | cut -d' ' -f1)
-        if [ "$sum" != "$expected" ]; then
-            echo "$archive has sha256 $sum, not $expected: not the Qt for Windows that cmake/windows-qt.env names (an archive of your own carries its sha256 in $archive.sha256)" >&2
-            exit 1
-        fi
+    # Checked at every build (a few milliseconds), and unpacked again when
+    # it is another archive than the one unpacked.
+    sum=$(sha256sum "$archive" | cut -d' ' -f1)
+    if [[ " $expected " != *" $sum "* ]]; then
+        echo "$archive has sha256 $sum, not ${expected// / or }: not the Qt for Windows that cmake/windows-qt.env names (an archive of your own carries its sha256 in $archive.sha256)" >&2
+        exit 1
+    fi
+    if [ "$(cat "$qt/.sha256" 2>/dev/null)" != "$sum" ]; then
+        echo "Unpacking $archive (sha256 $sum)"
         rm -rf "$qt"
         tar -xJf "$archive" -C "$outer"
-        echo "$expected" >"$qt/.sha256"
+        echo "$sum" >"$qt/.sha256"
     fi
 fi
 

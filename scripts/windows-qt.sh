@@ -2,8 +2,8 @@
 # The Qt for Windows that the Windows build cross-compiles against, built
 # again from Debian 13's source packages (run by `make windows-qt`):
 #
-#   windows-qt.sh [--tools-tarball FILE] [--tools-git DIR] [--tools-from debian]
-#                 WORK-DIR OUTPUT-DIR
+#   windows-qt.sh [--tools-tarball FILE] [--tools-git DIR]
+#                 [--tools-from auto|debian|fallback] WORK-DIR OUTPUT-DIR
 #
 # The versions, and the checksum of the archive they give, are those of
 # cmake/windows-qt.env. The build runs in the Debian 13 root of the Debian
@@ -14,13 +14,14 @@
 # network (the root's refresh, apt-get source); the build itself runs
 # without (windows-qt-build.sh, inside the root).
 #
-# qtbase is Debian's qt6-base. UiTools should come from Debian's qt6-tools,
-# but its files have been missing from the mirror: the run says whether the
-# mirror has them, and builds UiTools from the git archive of qttools that
+# qtbase is Debian's qt6-base, UiTools Debian's qt6-tools. The mirror has
+# lacked qt6-tools' files: the run says whether it has them, and where not
+# (auto, the default) builds UiTools from the git archive of qttools that
 # cmake/windows-qt.env names (its sha256 checked): FILE, or one made from
-# DIR, a clone of Qt's qttools repository. With --tools-from debian it takes
-# Debian's qt6-tools instead, where the mirror has it; that archive is not
-# the one whose checksum the repository holds.
+# DIR, a clone of Qt's qttools repository. --tools-from debian fails where
+# the mirror lacks them; --tools-from fallback takes the git archive anyway.
+# Each of the two gives an archive of its own checksum, both in
+# cmake/windows-qt.env.
 #
 # WORK-DIR (build-windows-qt/) keeps the sources and the build trees while
 # it runs, and its logs afterwards; OUTPUT-DIR gets
@@ -34,7 +35,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 arguments=("$@")
 tarball=
 tools_git=
-tools_from=fallback
+tools_from=auto
 while [ $# -gt 0 ]; do
     case $1 in
     --tools-tarball)
@@ -52,8 +53,8 @@ while [ $# -gt 0 ]; do
     *) break ;;
     esac
 done
-if [ $# != 2 ] || { [ "$tools_from" != fallback ] && [ "$tools_from" != debian ]; }; then
-    echo "usage: $0 [--tools-tarball FILE] [--tools-git DIR] [--tools-from debian] WORK-DIR OUTPUT-DIR" >&2
+if [ $# != 2 ] || ! [[ $tools_from =~ ^(auto|debian|fallback)$ ]]; then
+    echo "usage: $0 [--tools-tarball FILE] [--tools-git DIR] [--tools-from auto|debian|fallback] WORK-DIR OUTPUT-DIR" >&2
     exit 2
 fi
 # shellcheck source-path=SCRIPTDIR source=../cmake/windows-qt.env
@@ -142,15 +143,17 @@ tools_note="qt6-tools $WINDOWS_QT_TOOLS_SOURCE:"
 if in_root --net "$root" /bin/sh -c 'mkdir -p /build/qt6-tools && cd /build/qt6-tools &&
     apt-get source --download-only "qt6-tools=$1"' sh "$WINDOWS_QT_TOOLS_SOURCE" \
     >"$logs/qt6-tools.log" 2>&1; then
-    if [ "$tools_from" = debian ]; then
-        echo "$tools_note the mirror has its source: UiTools is built from it (not the archive of cmake/windows-qt.env's checksum)"
+    if [ "$tools_from" = fallback ]; then
+        echo "$tools_note the mirror has its source, but UiTools is built from $WINDOWS_QT_TOOLS_FALLBACK, as asked (WINDOWS_QT_TOOLS_FROM=fallback)"
     else
-        echo "$tools_note the mirror has its source now, but UiTools is built from $WINDOWS_QT_TOOLS_FALLBACK, which the checksum of cmake/windows-qt.env was made with (WINDOWS_QT_TOOLS_FROM=debian takes Debian's)"
+        tools_from=debian
+        echo "$tools_note UiTools is built from Debian's source"
     fi
 else
     reason=$(grep -oE '[0-9]{3} +Not Found' "$logs/qt6-tools.log" | head -1 | tr -s ' ' || true)
     echo "$tools_note the mirror has no source files of it (apt-get source: ${reason:-failed}; log: $logs/qt6-tools.log)"
-    [ "$tools_from" = fallback ] || fail "no Debian source of qt6-tools $WINDOWS_QT_TOOLS_SOURCE to build UiTools from"
+    [ "$tools_from" != debian ] || fail "no Debian source of qt6-tools $WINDOWS_QT_TOOLS_SOURCE to build UiTools from (WINDOWS_QT_TOOLS_FROM=debian)"
+    tools_from=fallback
     echo "$tools_note UiTools is built from $WINDOWS_QT_TOOLS_FALLBACK instead"
 fi
 if [ "$tools_from" = debian ]; then
@@ -201,9 +204,14 @@ chown -R --reference="$work" "$work"
 sum=$(sha256sum "$out/$archive" | cut -d' ' -f1)
 echo "[windows-qt] root: $root_figure, ready after ${root_time} s; sources: ${sources_time} s; build: ${build_time} s; whole run: $((SECONDS - started)) s"
 echo "$sum  $out/$archive"
-if [ "$sum" = "$WINDOWS_QT_SHA256" ]; then
-    echo "The sha256 is the one in cmake/windows-qt.env: the same archive to the byte"
+if [ "$tools_from" = debian ]; then
+    promised=$WINDOWS_QT_SHA256 name=WINDOWS_QT_SHA256
 else
-    echo "The sha256 is NOT the one in cmake/windows-qt.env ($WINDOWS_QT_SHA256): another archive; diffoscope compares the two" >&2
+    promised=$WINDOWS_QT_FALLBACK_SHA256 name=WINDOWS_QT_FALLBACK_SHA256
+fi
+if [ "$sum" = "$promised" ]; then
+    echo "The sha256 is $name of cmake/windows-qt.env: the same archive to the byte"
+else
+    echo "The sha256 is NOT $name of cmake/windows-qt.env ($promised): another archive; diffoscope compares the two" >&2
     exit 1
 fi
