@@ -118,8 +118,9 @@ else
 fi
 
 # Every time that the build writes is the last commit's (scripts/stamped.sh);
-# git is the host's.
+# git is the host's. Inside, this script is called by its whole path: the
+# root's command starts in another folder than the caller's.
 binds=(--bind-ro "$source_dir" --bind "$outer")
 [ -z "${WINDOWS_QT_DIR:-}" ] || binds+=(--bind-ro "$qt")
 "$source_dir/scripts/stamped.sh" "$debian/in_root.sh" --release trixie "${binds[@]}" \
-    "$0" --inside "$qt" "$build" "$outer" "${JOBS:-$(nproc)}" "${options[@]}" -- "${targets[@]}"
+    "$source_dir/scripts/windows-build.sh" --inside "$qt" "$build" "$outer" "${JOBS:-$(nproc)}" "${options[@]}" -- "${targets[@]}"
