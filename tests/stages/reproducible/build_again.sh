@@ -37,8 +37,9 @@ package_time=$((SECONDS - t0))
 windows_time=
 if [ -n "$qt" ] && [ -x "$qt/bin/qt-cmake" ]; then
     t0=$SECONDS
-    WINDOWS_QT_DIR=$qt "$copy/scripts/windows-build.sh" "$copy/build-windows/build" \
-        -DBUILD_TESTING=OFF >"$copy/windows.log" 2>&1 || {
+    # Called from the clone by the paths that make windows-installer gives it.
+    (cd "$copy" && WINDOWS_QT_DIR=$qt scripts/windows-build.sh build-windows/build \
+        -DBUILD_TESTING=OFF -- installer) >"$copy/windows.log" 2>&1 || {
         tail -20 "$copy/windows.log" >&2
         echo "the Windows downloads could not be built again in $copy" >&2
         exit 1
