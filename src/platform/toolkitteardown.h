@@ -28,7 +28,10 @@
 // held down for up to 20 ms aborted. Qt 6.4.3 and 6.5.0 order the two under
 // the window's frame lock, and for them this steps aside. A failed run ends
 // the process anyway: where the abort can come, it ends before Qt hides any
-// window.
+// window. No other end of a run hides one: the main window ignores its close
+// event, and on Wayland the process ends with it still shown (above); only
+// OK in the error dialog hides a window and goes on, and only an error in a
+// handler brings that dialog up: the program's own handlers raise none.
 #pragma once
 
 // Whether destroying Qt's application object of this run can hang.
