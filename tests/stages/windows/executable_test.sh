@@ -2,10 +2,12 @@
 # The folder a Windows user gets, read as files: the program a 64-bit GUI
 # program (no console window), every DLL that the folder's programs and
 # plugins import in the folder or Windows' own (the system32 of the prefix
-# WINEPREFIX), every DLL in the folder imported by one of them, and the
-# plugins in their subfolders.
+# WINEPREFIX), every DLL in the folder imported by one of them, every Qt DLL
+# of the folder and its plugins of the release QT-VERSION that the program
+# was built against (their version resources), and the plugins in their
+# subfolders.
 #
-#   executable_test.sh FOLDER PLUGIN...
+#   executable_test.sh FOLDER QT-VERSION PLUGIN...
 #
 # PLUGINs are paths in the folder (platforms/qwindows.dll).
 set -uo pipefail
@@ -13,7 +15,8 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../support/results.sh"
 folder=$1
-shift
+qt=$2
+shift 2
 exe=$folder/stundenplan.exe
 
 fail() {
@@ -48,10 +51,21 @@ for dll in "$folder"/*.dll; do
     grep -qwF -- "${name,,}" <<<"$imported" || fail "$name is in the folder but nothing imports it"
 done
 check_passed "every import resolves, nothing unused"
+# No DLL of another Qt left beside this one's, such as an upgrade could leave.
+qt_dlls=0
+while IFS= read -r -d '' dll; do
+    version=$(x86_64-w64-mingw32-windres -i "$dll" -O rc 2>/dev/null |
+        sed -n 's/^ *VALUE "FileVersion", "\([^"]*\)".*/\1/p' | head -1)
+    version=${version%.0}
+    [ "$version" = "$qt" ] || fail "${dll#"$folder"/} is of Qt ${version:-unknown}, not $qt"
+    qt_dlls=$((qt_dlls + 1))
+done < <(find "$folder" -type f \( -iname 'Qt6*.dll' -o -path '*/platforms/*' -o -path '*/styles/*' \) -print0)
+[ "$qt_dlls" -gt 0 ] || fail "no Qt DLL in the folder"
+check_passed "its $qt_dlls Qt DLLs of Qt $qt"
 for plugin in "$@"; do
     [ -f "$folder/$plugin" ] || fail "the folder lacks $plugin"
 done
 check_passed "the plugins: $*"
 files=$(find "$folder" -type f | wc -l)
 size=$(du -sm "$folder" | cut -f1)
-echo "[figures] stundenplan.exe PE32+ GUI, folder $files files $size MiB; every import resolves, nothing unused"
+echo "[figures] stundenplan.exe PE32+ GUI, folder $files files $size MiB, Qt $qt; every import resolves, nothing unused"
