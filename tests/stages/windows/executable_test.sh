@@ -3,9 +3,9 @@
 # program (no console window), every DLL that the folder's programs and
 # plugins import in the folder or Windows' own (the system32 of the prefix
 # WINEPREFIX), every DLL in the folder imported by one of them, every Qt DLL
-# of the folder and its plugins of the release QT-VERSION that the program
-# was built against (their version resources), and the plugins in their
-# subfolders.
+# of the folder and every plugin in its subfolders of the release QT-VERSION
+# that the program was built against (their version resources), and the
+# plugins named.
 #
 #   executable_test.sh FOLDER QT-VERSION PLUGIN...
 #
@@ -59,7 +59,7 @@ while IFS= read -r -d '' dll; do
     version=${version%.0}
     [ "$version" = "$qt" ] || fail "${dll#"$folder"/} is of Qt ${version:-unknown}, not $qt"
     qt_dlls=$((qt_dlls + 1))
-done < <(find "$folder" -type f \( -iname 'Qt6*.dll' -o -path '*/platforms/*' -o -path '*/styles/*' \) -print0)
+done < <(find "$folder" -type f \( -iname 'Qt6*.dll' -o -path "$folder/*/*" -iname '*.dll' \) -print0)
 [ "$qt_dlls" -gt 0 ] || fail "no Qt DLL in the folder"
 check_passed "its $qt_dlls Qt DLLs of Qt $qt"
 for plugin in "$@"; do
